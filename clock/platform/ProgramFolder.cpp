@@ -1,0 +1,11 @@
+#include "platform/ProgramFolder.h"
+
+#include <QFileInfo>
+
+namespace pyon {
+
+QString ProgramFolder() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+}
+
+}  // namespace pyon

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace pyon {
+
+// The folder of the running executable (/proc/self/exe), without a trailing "/".
+QString ProgramFolder();
+
+}  // namespace pyon

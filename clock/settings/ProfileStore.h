@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "settings/Settings.h"
+
+namespace pyon {
+
+// Reading single keys of the section "PYON PYON CLOCK".
+class ProfileReader {
+public:
+    virtual ~ProfileReader() = default;
+    // The key's value cut to capacity - 1 bytes; the default when the file, section or key is missing.
+    virtual QByteArray readText(const QByteArray& key, const QByteArray& def, int capacity) = 0;
+    // The key's value as a 16-bit integer; the default when the file, section or key is missing.
+    virtual int16_t readInt(const QByteArray& key, int16_t def) = 0;
+};
+
+// The profile file PYONCLOCK.INI in the Windows profile layout, kept byte for byte.
+// Reading never creates anything; a write replaces the file atomically under a lock.
+class ProfileStore : public ProfileReader {
+public:
+    explicit ProfileStore(QString path);
+
+    // $XDG_CONFIG_HOME/pyonclock/PYONCLOCK.INI, or ~/.config/pyonclock/PYONCLOCK.INI.
+    static QString defaultPath();
+
+    QByteArray readText(const QByteArray& key, const QByteArray& def, int capacity) override;
+    int16_t readInt(const QByteArray& key, int16_t def) override;
+    // Sets the key to the value; answers false when the file could not be written,
+    // in which case the old file is left whole.
+    bool write(const QByteArray& key, const QByteArray& value);
+
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// The integer form the profile keeps: a leading blank when not negative (" 20", "-1").
+QByteArray ProfileInteger(int32_t value);
+
+// The screen's size in twips, for pulling a stored position back onto the screen.
+struct ScreenTwips {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Loads the eighteen settings in their fixed order. `onTopToWindow` is called as soon
+// as TopToWindow has been read. Without a screen size the clamp is left out.
+Settings LoadSettings(ProfileReader& profile, std::optional<ScreenTwips> screen,
+                      const std::function<void(int16_t)>& onTopToWindow);
+
+// The settings in their load order, one "Key=value" a line, as the store writes them.
+QByteArray FormatSettings(const Settings& settings);
+
+}  // namespace pyon

@@ -1,0 +1,72 @@
+#include "startup/CommandLine.h"
+
+#include <QRegularExpression>
+
+namespace pyon {
+
+const char* const kUsage =
+    "Usage: pyonclock [OPTION]...\n"
+    "A desk clock with a dancing rabbit.\n"
+    "\n"
+    "  --profile FILE     keep the settings in FILE instead of\n"
+    "                     $XDG_CONFIG_HOME/pyonclock/PYONCLOCK.INI\n"
+    "  --time HH:MM:SS    run as if the time of day were HH:MM:SS at start-up\n"
+    "  --settings         print the settings as loaded and exit\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n";
+
+namespace {
+
+std::optional<TimeOfDay> parseTime(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)$"));
+    auto match = form.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    TimeOfDay t{match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()};
+    if (t.hour > 23 || t.minute > 59 || t.second > 59) return std::nullopt;
+    return t;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const QStringList& args) {
+    CommandLine line;
+    for (int i = 0; i < args.size() && line.error.isEmpty(); ++i) {
+        const QString& arg = args[i];
+        QString name = arg, value;
+        bool inlineValue = false;
+        if (int eq = arg.indexOf(u'='); arg.startsWith(u"--") && eq > 0) {
+            name = arg.left(eq);
+            value = arg.mid(eq + 1);
+            inlineValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (inlineValue) return true;
+            if (i + 1 >= args.size()) {
+                line.error = QStringLiteral("option %1 needs a value").arg(name);
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        if (name == u"--profile") {
+            if (!takeValue()) break;
+            if (value.isEmpty()) line.error = QStringLiteral("--profile needs a file name");
+            line.profile = value;
+        } else if (name == u"--time") {
+            if (!takeValue()) break;
+            line.time = parseTime(value);
+            if (!line.time) line.error = QStringLiteral("--time wants HH:MM:SS, not '%1'").arg(value);
+        } else if (name == u"--settings" && !inlineValue) {
+            line.printSettings = true;
+        } else if (name == u"--help" && !inlineValue) {
+            line.help = true;
+        } else if (name == u"--version" && !inlineValue) {
+            line.version = true;
+        } else {
+            line.error = QStringLiteral("unknown option '%1'").arg(arg);
+        }
+    }
+    return line;
+}
+
+}  // namespace pyon

@@ -1,0 +1,50 @@
+#include "startup/HookLibrary.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace pyon {
+
+HookLibrary::HookLibrary(QString path) : path_(std::move(path)) {}
+
+HookLibrary::~HookLibrary() {
+    // The library's own destructor removes the watcher when it is unloaded.
+    if (handle_ != nullptr) dlclose(handle_);
+}
+
+void* HookLibrary::bind(const char* name) {
+    if (failed_) return nullptr;
+    if (handle_ == nullptr) {
+        handle_ = dlopen(path_.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+        if (handle_ == nullptr) {
+            failed_ = true;
+            std::fprintf(stderr, "pyonclock: cannot load %s: %s\n", qPrintable(path_), dlerror());
+            return nullptr;
+        }
+    }
+    void* symbol = dlsym(handle_, name);
+    if (symbol == nullptr) {
+        std::fprintf(stderr, "pyonclock: %s has no export %s\n", qPrintable(path_), name);
+    }
+    return symbol;
+}
+
+void HookLibrary::PyonSetTopMost(int16_t flag) {
+    using Fn = int16_t (*)(int16_t);
+    if (auto fn = reinterpret_cast<Fn>(bind("PYONSETTOPMOST"))) fn(flag);
+}
+
+void HookLibrary::PyonHookStart(WindowId clockWindow) {
+    using Fn = uint32_t (*)(uint32_t);
+    if (auto fn = reinterpret_cast<Fn>(bind("PYONHOOKSTART"))) fn(clockWindow);
+}
+
+int16_t HookLibrary::GetDanceFileName(WindowId window, char* buffer255) {
+    using Fn = int16_t (*)(uint32_t, char*);
+    if (auto fn = reinterpret_cast<Fn>(bind("GETDANCEFILENAME"))) return fn(window, buffer255);
+    return 0;
+}
+
+}  // namespace pyon

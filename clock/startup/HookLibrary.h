@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "platform/Services.h"
+
+namespace pyon {
+
+// The program's side of libpyonhook.so: loaded from the program's folder and its
+// exports bound by name at their first call. A missing or broken library is told
+// once on standard error; the clock then runs without what the library gives.
+class HookLibrary {
+public:
+    explicit HookLibrary(QString path);
+    ~HookLibrary();
+    HookLibrary(const HookLibrary&) = delete;
+    HookLibrary& operator=(const HookLibrary&) = delete;
+
+    void PyonSetTopMost(int16_t flag);
+    void PyonHookStart(WindowId clockWindow);
+    // Answers 0 when the library is missing.
+    int16_t GetDanceFileName(WindowId window, char* buffer255);
+
+private:
+    void* bind(const char* name);
+
+    QString path_;
+    void* handle_ = nullptr;
+    bool failed_ = false;
+};
+
+}  // namespace pyon

@@ -1,0 +1,35 @@
+#include "startup/Startup.h"
+
+#include <QStringList>
+
+namespace pyon {
+
+QString HelpFilePath(const QString& folder) {
+    QString path = folder;
+    if (!path.endsWith(u'/')) path += u'/';
+    return path + QStringLiteral("PYONCLOCK.HLP");
+}
+
+std::unique_ptr<QFont> MakeReadoutFont() {
+    auto font = std::make_unique<QFont>();
+    // "ＭＳ 明朝" itself is rarely installed on Linux; IPAMincho stands for it.
+    font->setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"),
+                       QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP")});
+    font->setStyleHint(QFont::Serif, QFont::NoAntialias);
+    font->setPixelSize(20);
+    font->setWeight(QFont::Bold);
+    return font;
+}
+
+int RunStartup(Program& program, ProfileReader& profile, StartupPlatform& platform) {
+    program.settings = LoadSettings(profile, platform.screenTwips(),
+                                    [&](int16_t flag) { platform.PyonSetTopMost(flag); });
+    program.helpFile = HelpFilePath(platform.programFolder());
+    program.EditorLaunched = kFalse;
+    program.ReadoutFont = platform.CreateReadoutFont();
+    platform.showClockWindowModally(program);
+    program.ReadoutFont.reset();
+    return 0;
+}
+
+}  // namespace pyon
