@@ -55,7 +55,8 @@ CommandLine ParseCommandLine(const QStringList& args) {
         } else if (name == u"--time") {
             if (!takeValue()) break;
             line.time = parseTime(value);
-            if (!line.time) line.error = QStringLiteral("--time wants HH:MM:SS, not '%1'").arg(value);
+            if (!line.time)
+                line.error = QStringLiteral("--time wants HH:MM:SS, not '%1'").arg(value);
         } else if (name == u"--settings" && !inlineValue) {
             line.printSettings = true;
         } else if (name == u"--help" && !inlineValue) {

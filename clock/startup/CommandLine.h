@@ -14,7 +14,7 @@ struct CommandLine {
     bool printSettings = false;     // --settings
     bool help = false;
     bool version = false;
-    QString error;                  // set when the command line is wrong
+    QString error;  // set when the command line is wrong
 };
 
 // Parses the arguments after the program name.

@@ -11,7 +11,7 @@ namespace pyon {
 // exports bound by name at their first call. A missing or broken library is told
 // once on standard error; the clock then runs without what the library gives.
 class HookLibrary {
-public:
+  public:
     explicit HookLibrary(QString path);
     ~HookLibrary();
     HookLibrary(const HookLibrary&) = delete;
@@ -22,7 +22,7 @@ public:
     // Answers 0 when the library is missing.
     int16_t GetDanceFileName(WindowId window, char* buffer255);
 
-private:
+  private:
     void* bind(const char* name);
 
     QString path_;

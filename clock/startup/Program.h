@@ -20,10 +20,10 @@ class HookLibrary;
 struct Program {
     Settings settings;
     DanceState dance;
-    QString helpFile;                  // the program's folder + "PYONCLOCK.HLP"
+    QString helpFile;  // the program's folder + "PYONCLOCK.HLP"
     int16_t EditorLaunched = kFalse;
     std::unique_ptr<QFont> ReadoutFont;
-    uint32_t LastDanceChange = 0;      // uptime in ms at the last random dance change
+    uint32_t LastDanceChange = 0;  // uptime in ms at the last random dance change
 
     ProfileStore* profile = nullptr;
     HookLibrary* hook = nullptr;

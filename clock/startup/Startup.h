@@ -13,7 +13,7 @@ namespace pyon {
 
 // What the start-up routine needs of its surroundings.
 class StartupPlatform {
-public:
+  public:
     virtual ~StartupPlatform() = default;
     virtual void PyonSetTopMost(int16_t flag) = 0;
     virtual std::optional<ScreenTwips> screenTwips() = 0;

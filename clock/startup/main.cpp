@@ -1,10 +1,11 @@
 // The program's entry: the command line, then the start-up routine.
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
 #include <cstdio>
-#include <xcb/xcb.h>
 
 #include "clockwindow/Form1.h"
 #include "platform/ProgramFolder.h"
@@ -39,7 +40,7 @@ std::optional<ScreenTwips> PrimaryScreenTwips() {
 }
 
 class RealStartup : public StartupPlatform {
-public:
+  public:
     RealStartup(HookLibrary& hook, QString folder) : hook_(hook), folder_(std::move(folder)) {}
     void PyonSetTopMost(int16_t flag) override { hook_.PyonSetTopMost(flag); }
     std::optional<ScreenTwips> screenTwips() override { return PrimaryScreenTwips(); }
@@ -50,7 +51,7 @@ public:
         form.showModally();
     }
 
-private:
+  private:
     HookLibrary& hook_;
     QString folder_;
 };
