@@ -1,0 +1,98 @@
+#include "dance/Dance.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
+#include "dance/DanceReader.h"
+
+namespace pyon {
+namespace {
+
+// A frame sheet is 520 x 325 pixels; these limits leave room for larger art while keeping
+// a file that lies about its picture's size from making us allocate gigabytes.
+constexpr qsizetype kMaxPictureFileBytes = 16 * 1024 * 1024;
+constexpr int kMaxPictureSide = 2048;
+
+// The picture named by a dance file's fifth item, or nothing when it cannot be loaded.
+// An empty name means "no picture", which is a null image.
+std::optional<QImage> LoadSheetPicture(const QByteArray& name) {
+    if (name.isEmpty()) return QImage();
+    std::optional<QByteArray> bytes = ReadRegularFile(name, kMaxPictureFileBytes);
+    if (!bytes) return std::nullopt;
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
+        return std::nullopt;
+    }
+    QImage picture = reader.read();
+    if (picture.isNull()) return std::nullopt;
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// Items 1 to 4; nothing when the data ends before the fourth.
+std::optional<DanceHeader> ReadHeaderItems(DanceReader& reader) {
+    DanceHeader header;
+    for (QByteArray* item : {&header.version, &header.author, &header.rights, &header.remarks}) {
+        if (reader.atEnd()) return std::nullopt;
+        *item = reader.next();
+    }
+    return header;
+}
+
+}  // namespace
+
+bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
+    // Every failure below but the wrong version answers true: the caller keeps the dance
+    // it had, and DanceLast still bounds what the player reads.
+    std::optional<QByteArray> bytes = ReadRegularFile(settings.DncFile, kMaxDanceFileBytes);
+    if (!bytes) return true;
+    DanceReader reader(std::move(*bytes));
+
+    std::optional<DanceHeader> header = ReadHeaderItems(reader);
+    if (!header) return true;
+    if (header->version != "100") return false;
+
+    if (reader.atEnd()) return true;
+    const QByteArray pictureName = reader.next();
+
+    int count = 0;
+    while (!reader.atEnd()) {
+        // Empty items (",," or a blank line) are not numbers and are skipped like "x".
+        std::optional<int32_t> pose = ParseRoundedDecimal(reader.next());
+        if (!pose) continue;
+        if (*pose < INT16_MIN || *pose > INT16_MAX) return true;
+        if (count == kDanceEntries) return true;
+        dance.DanceData[count++] = int16_t(*pose);
+    }
+
+    dance.DanceLoaded = kTrue;
+    std::optional<QImage> picture = LoadSheetPicture(pictureName);
+    if (!picture) return true;
+    PyonData = std::move(*picture);
+    dance.DanceLast = int16_t(count - 1);
+    return true;
+}
+
+void InstallBuiltInDance(DanceState& dance) {
+    constexpr int16_t kBuiltIn[] = {10, 2, 11, 2, 10, 2, 11, 10, 11, 10, 11, 10, 2,
+                                    0,  3, 1,  2, 4,  5, 4,  5,  2,  6,  7,  6,  7,
+                                    2,  8, 2,  8, 2,  9, 2,  9,  2,  1,  3,  0,  2};
+    static_assert(std::size(kBuiltIn) == 39);
+    std::copy(std::begin(kBuiltIn), std::end(kBuiltIn), dance.DanceData.begin());
+    dance.DanceLast = int16_t(std::size(kBuiltIn) - 1);
+}
+
+std::optional<DanceHeader> ReadDanceHeader(const QByteArray& fileName) {
+    std::optional<QByteArray> bytes = ReadRegularFile(fileName, kMaxDanceFileBytes);
+    if (!bytes) return std::nullopt;
+    DanceReader reader(std::move(*bytes));
+    return ReadHeaderItems(reader);
+}
+
+}  // namespace pyon
