@@ -12,9 +12,10 @@ namespace pyon {
 
 // Reading single keys of the section "PYON PYON CLOCK".
 class ProfileReader {
-public:
+  public:
     virtual ~ProfileReader() = default;
-    // The key's value cut to capacity - 1 bytes; the default when the file, section or key is missing.
+    // The key's value cut to capacity - 1 bytes; the default when the file, section or key is
+    // missing.
     virtual QByteArray readText(const QByteArray& key, const QByteArray& def, int capacity) = 0;
     // The key's value as a 16-bit integer; the default when the file, section or key is missing.
     virtual int16_t readInt(const QByteArray& key, int16_t def) = 0;
@@ -23,7 +24,7 @@ public:
 // The profile file PYONCLOCK.INI in the Windows profile layout, kept byte for byte.
 // Reading never creates anything; a write replaces the file atomically under a lock.
 class ProfileStore : public ProfileReader {
-public:
+  public:
     explicit ProfileStore(QString path);
 
     // $XDG_CONFIG_HOME/pyonclock/PYONCLOCK.INI, or ~/.config/pyonclock/PYONCLOCK.INI.
@@ -37,7 +38,7 @@ public:
 
     const QString& path() const { return path_; }
 
-private:
+  private:
     QString path_;
 };
 
