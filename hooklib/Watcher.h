@@ -1,0 +1,75 @@
+#pragma once
+
+// The window-change watcher: a worker thread with an X connection of its own that turns
+// what the window manager does to other windows into calls of the hook procedure.
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+
+#include "WindowFrame.h"
+#include "pyonproto.h"
+
+namespace pyonhook {
+
+class Watcher {
+  public:
+    // The hook procedure the watcher calls: code 0 moved or sized, 1 minimised or
+    // maximised, 4 closed; the window is the client window (never its frame).
+    using HookProc = int32_t (*)(int16_t code, uint32_t window, int32_t lParam);
+
+    // Connects to the display and starts watching; nothing when there is no display.
+    // Windows are already being watched when this returns.
+    static std::unique_ptr<Watcher> Start(xcb_window_t clockWindow, HookProc proc);
+    // Wakes the thread and waits for it to end.
+    ~Watcher();
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    // The watcher whose thread is running the caller, if any.
+    static Watcher* Current();
+
+    // Called on the watcher's thread: whether `window` has a frame. A closed window can no
+    // longer be asked, and a withdrawn one has already lost what made it framed, so for
+    // code 4 what was known while it was shown decides.
+    bool Framed(xcb_window_t window, int16_t code);
+    xcb_connection_t* Connection() const { return connection_; }
+    const pyonproto::Atoms& MessageAtoms() const { return messageAtoms_; }
+
+  private:
+    struct Client {
+        xcb_window_t frame = XCB_NONE;  // the child of the root holding it (itself if none)
+        ShowState show;
+    };
+
+    Watcher(xcb_connection_t* connection, xcb_window_t clockWindow, HookProc proc);
+    bool Prepare();
+    void Run();
+    void Handle(const xcb_generic_event_t* event);
+    void SyncClients(bool report);
+    void Track(xcb_window_t client);
+    void Closed(xcb_window_t client);
+    void Report(int16_t code, xcb_window_t window);
+    xcb_window_t TopLevelOf(xcb_window_t window);
+    // The client a child of the root stands for: the client in it, or the window itself.
+    xcb_window_t ClientOf(xcb_window_t rootChild) const;
+    bool IsClock(xcb_window_t window) const;
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_window_t clock_;
+    HookProc proc_;
+    FrameAtoms atoms_;
+    pyonproto::Atoms messageAtoms_;
+    int wake_[2] = {-1, -1};
+    std::atomic<bool> stopping_{false};
+    std::unordered_map<xcb_window_t, Client> clients_;
+    std::unordered_map<xcb_window_t, xcb_window_t> clientInFrame_;
+    std::unordered_map<xcb_window_t, bool> framed_;  // the last answer seen while alive
+    std::thread thread_;
+};
+
+}  // namespace pyonhook

@@ -1,0 +1,124 @@
+#include "WindowFrame.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace pyonhook {
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+xcb_get_property_cookie_t AskWords(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
+    return xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64);
+}
+
+// The property's 32-bit words; empty when the window has no such property.
+struct Words {
+    bool present = false;
+    const uint32_t* data = nullptr;
+    int count = 0;
+};
+Words ReadWords(xcb_get_property_reply_t* reply) {
+    Words words;
+    if (reply == nullptr || reply->type == XCB_NONE || reply->format != 32) return words;
+    words.present = true;
+    words.data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    words.count = xcb_get_property_value_length(reply) / 4;
+    return words;
+}
+
+// The answer to one property question; `gone` is set when the window no longer exists.
+Reply<xcb_get_property_reply_t> Take(xcb_connection_t* c, xcb_get_property_cookie_t cookie,
+                                     bool* gone = nullptr) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, &error));
+    if (error != nullptr && gone != nullptr) *gone = true;
+    std::free(error);
+    return reply;
+}
+
+}  // namespace
+
+FrameAtoms InternFrameAtoms(xcb_connection_t* c) {
+    FrameAtoms atoms;
+    atoms.wmState = Intern(c, "WM_STATE");
+    atoms.frameExtents = Intern(c, "_NET_FRAME_EXTENTS");
+    atoms.motifWmHints = Intern(c, "_MOTIF_WM_HINTS");
+    atoms.netWmState = Intern(c, "_NET_WM_STATE");
+    atoms.stateHidden = Intern(c, "_NET_WM_STATE_HIDDEN");
+    atoms.stateMaxVert = Intern(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    atoms.stateMaxHorz = Intern(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    atoms.netClientList = Intern(c, "_NET_CLIENT_LIST");
+    return atoms;
+}
+
+std::optional<bool> HasFrame(xcb_connection_t* c, const FrameAtoms& atoms, xcb_window_t window) {
+    // Every question goes out before the first answer is read: one round trip in all.
+    auto attributesCookie = xcb_get_window_attributes(c, window);
+    auto geometryCookie = xcb_get_geometry(c, window);
+    auto motifCookie = AskWords(c, window, atoms.motifWmHints);
+    auto stateCookie = AskWords(c, window, atoms.wmState);
+    auto extentsCookie = AskWords(c, window, atoms.frameExtents);
+
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, attributesCookie, &error));
+    std::free(error);
+    error = nullptr;
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, &error));
+    std::free(error);
+    auto motif = Take(c, motifCookie);
+    auto state = Take(c, stateCookie);
+    auto extents = Take(c, extentsCookie);
+    if (!attributes || !geometry) return std::nullopt;
+
+    if (attributes->override_redirect) return false;
+    // Motif hints: flags, functions, decorations, ...; bit 1 of flags says decorations counts.
+    constexpr uint32_t kDecorationsGiven = 1u << 1;
+    Words hints = ReadWords(motif.get());
+    if (hints.count >= 3 && (hints.data[0] & kDecorationsGiven) && hints.data[2] == 0) {
+        return false;
+    }
+    if (ReadWords(state.get()).present) {
+        Words frame = ReadWords(extents.get());
+        if (frame.count < 4) return true;
+        return (frame.data[0] | frame.data[1] | frame.data[2] | frame.data[3]) != 0;
+    }
+    return geometry->border_width > 0;
+}
+
+std::optional<ShowState> ReadShowState(xcb_connection_t* c, const FrameAtoms& atoms,
+                                       xcb_window_t window) {
+    auto netCookie = AskWords(c, window, atoms.netWmState);
+    auto icccmCookie = AskWords(c, window, atoms.wmState);
+    bool gone = false;
+    auto net = Take(c, netCookie, &gone);
+    auto icccm = Take(c, icccmCookie, &gone);
+    if (gone) return std::nullopt;
+
+    ShowState show;
+    Words states = ReadWords(net.get());
+    for (int i = 0; i < states.count; ++i) {
+        if (states.data[i] == atoms.stateHidden) show.hidden = true;
+        if (states.data[i] == atoms.stateMaxVert || states.data[i] == atoms.stateMaxHorz) {
+            show.maximized = true;
+        }
+    }
+    constexpr uint32_t kIconicState = 3;
+    Words wmState = ReadWords(icccm.get());
+    if (wmState.count >= 1 && wmState.data[0] == kIconicState) show.hidden = true;
+    return show;
+}
+
+}  // namespace pyonhook
