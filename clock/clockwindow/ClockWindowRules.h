@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+#include "clockwindow/ClockHost.h"
+#include "clockwindow/Face.h"
+#include "clockwindow/Ringing.h"
+#include "dance/Dance.h"
+#include "platform/TimeSource.h"
+#include "settings/Settings.h"
+
+namespace pyon {
+
+// Mouse buttons as the handlers see them; added together when several are held.
+constexpr int kLeftButton = 1;
+constexpr int kRightButton = 2;
+constexpr int kMiddleButton = 4;
+
+// The clock window's rules, apart from Qt and X11: its load, the two timers' ticks, the
+// repaint with the face composition, and the mouse. Everything it does to the desktop
+// and the surfaces goes through the host.
+class ClockWindowRules {
+  public:
+    ClockWindowRules(ClockHost& host, Settings& settings, DanceState& dance, RingState& ring,
+                     uint32_t& LastDanceChange, TimeSource& time);
+
+    void Load();
+    void Timer1Tick();
+    void Timer2Tick();
+    void Paint();
+    void ComposeFace(int x, int y);
+    void MouseDown(int button, int shift, double x, double y);
+    void MouseMove(int buttons, int shift, double x, double y);
+    void MouseUp(int button, int shift, double x, double y);
+
+    // The state kept between ticks.
+    bool TickBusy = false;
+    bool PaintAllowed = true;
+    int32_t SavedInterval = 500;
+    bool Dragging = false;
+    int16_t GrabX = 0, GrabY = 0;
+    int16_t LastMouseX = 0, LastMouseY = 0;
+    int16_t WinLeft = 0, WinTop = 0, WinWidth = 104, WinHeight = 98;
+    int32_t DancePos = 0;
+    HandAngleSet angles;
+
+  private:
+    void MeasureWindow();
+
+    ClockHost& host_;
+    Settings& settings_;
+    DanceState& dance_;
+    RingState& ring_;
+    uint32_t& LastDanceChange_;
+    TimeSource& time_;
+};
+
+}  // namespace pyon

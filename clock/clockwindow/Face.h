@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <cstdint>
+
+#include "platform/TimeSource.h"
+
+namespace pyon {
+
+// Degrees, clockwise from 3 o'clock, -90 pointing to 12.
+struct HandAngleSet {
+    double HourAngle = 0;
+    double MinuteAngle = 0;
+    double SecondAngle = 0;
+};
+
+HandAngleSet HandAngles(int hour, int minute, int second);
+
+// The hands as drawn: the hour hand advances half a degree per minute.
+double DrawnHourAngle(const HandAngleSet& angles);
+
+// The second, minute and hour hands, in that order, on top of what `surface` holds.
+void DrawHands(QImage& surface, const HandAngleSet& angles, QPoint centre);
+
+// "HH:MM:SS" in black, the top of its text cell at (22, 70); the cells stay transparent.
+void DrawReadout(QImage& surface, const QFont& font, const TimeOfDay& now);
+
+// One face cell of the clock-face sheet over `Buff`: the round face through its mask,
+// the square face and the digital panel copied; any other form lays nothing.
+void LayFace(QImage& Buff, const QImage& Watch, int16_t ClockForm);
+
+// Raster copies between RGB32 surfaces, clipped to both surfaces.
+enum class Rop { Copy, And, Or };
+void BitBlt(QImage& dst, int dx, int dy, int width, int height, const QImage& src, int sx, int sy,
+            Rop rop);
+
+}  // namespace pyon

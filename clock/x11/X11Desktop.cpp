@@ -1,0 +1,131 @@
+#include "x11/X11Desktop.h"
+
+#include <xcb/xcb_icccm.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace pyon::x11 {
+namespace {
+
+// Frees an xcb reply when it goes out of scope.
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+}  // namespace
+
+X11Desktop::X11Desktop() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr) return;
+    c_ = x11->connection();
+    if (c_ == nullptr) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    stacking_ = atom("_NET_CLIENT_LIST_STACKING");
+}
+
+X11Desktop::~X11Desktop() {
+    if (c_ != nullptr && gc_ != 0) xcb_free_gc(c_, gc_);
+}
+
+xcb_atom_t X11Desktop::atom(const char* name) {
+    Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return r ? r->atom : XCB_NONE;
+}
+
+void X11Desktop::setWmClass(WindowId window, const QByteArray& instance, const QByteArray& cls) {
+    if (c_ == nullptr) return;
+    // WM_CLASS is the instance and the class, each ending in a zero byte.
+    QByteArray value = instance + '\0' + cls + '\0';
+    xcb_icccm_set_wm_class(c_, window, uint32_t(value.size()), value.constData());
+    xcb_flush(c_);
+}
+
+WindowId X11Desktop::topWindow() {
+    if (c_ == nullptr) return 0;
+    if (stacking_ != XCB_NONE) {
+        Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+        if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4) {
+            auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
+            return ids[xcb_get_property_value_length(r.get()) / 4 - 1];
+        }
+    }
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
+    if (!tree) return 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    int n = xcb_query_tree_children_length(tree.get());
+    return n > 0 ? children[n - 1] : 0;
+}
+
+void X11Desktop::raise(WindowId window) {
+    if (c_ == nullptr) return;
+    // A managed window's request goes to the window manager, which restacks its frame.
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(c_);
+}
+
+QPoint X11Desktop::origin(WindowId window) {
+    if (c_ == nullptr) return {};
+    Reply<xcb_translate_coordinates_reply_t> r(xcb_translate_coordinates_reply(
+        c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
+    return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
+}
+
+void X11Desktop::putImage(WindowId window, const QImage& image, int width, int height) {
+    if (c_ == nullptr || image.depth() != 32) return;
+    if (gc_ == 0 || gcWindow_ != window) {
+        if (gc_ != 0) xcb_free_gc(c_, gc_);
+        gc_ = xcb_generate_id(c_);
+        const uint32_t noExposures = 0;
+        xcb_create_gc(c_, gc_, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+        gcWindow_ = window;
+        Reply<xcb_get_geometry_reply_t> g(
+            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+        depth_ = g ? g->depth : 0;
+    }
+    // RGB32 is the ZPixmap layout of 24- and 32-bit TrueColor windows, so whole rows
+    // go out as they lie in the image; the window clips what lies beyond its width.
+    if (depth_ != 24 && depth_ != 32) return;
+    width = std::min(width, image.width());
+    height = std::min(height, image.height());
+    if (width <= 0 || height <= 0) return;
+    const int stride = int(image.bytesPerLine());
+    const uint16_t rowPixels = uint16_t(stride / 4);
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, rowPixels, uint16_t(height), 0, 0, 0,
+                  depth_, uint32_t(stride * height), image.constBits());
+    xcb_flush(c_);
+}
+
+void X11Desktop::clear(WindowId window) {
+    if (c_ == nullptr) return;
+    xcb_clear_area(c_, 0, window, 0, 0, 0, 0);
+    xcb_flush(c_);
+}
+
+void X11Desktop::sync() {
+    if (c_ == nullptr) return;
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}
+
+bool X11Desktop::isExpose(const void* xcbEvent, WindowId window) {
+    auto* e = static_cast<const xcb_generic_event_t*>(xcbEvent);
+    if ((e->response_type & 0x7f) != XCB_EXPOSE) return false;
+    auto* x = static_cast<const xcb_expose_event_t*>(xcbEvent);
+    return x->window == window && x->count == 0;
+}
+
+bool X11Desktop::isMapNotify(const void* xcbEvent, WindowId window) {
+    auto* e = static_cast<const xcb_generic_event_t*>(xcbEvent);
+    if ((e->response_type & 0x7f) != XCB_MAP_NOTIFY) return false;
+    return static_cast<const xcb_map_notify_event_t*>(xcbEvent)->window == window;
+}
+
+}  // namespace pyon::x11
