@@ -1,0 +1,355 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "DanceFixtures.h"
+#include "dance/Dance.h"
+
+using namespace pyon;
+using namespace dancefixtures;
+
+namespace {
+
+constexpr int16_t kOldPose = 77;
+constexpr int16_t kOldLast = 5;
+const QRgb kOldColour = qRgb(1, 2, 3);
+const QRgb kDanceColour = qRgb(200, 100, 50);
+
+// What the state looked like before a load, so every check can tell "kept" from "changed".
+struct LoadRun {
+    DanceState dance;
+    QImage sheet{8, 8, QImage::Format_RGB32};
+    bool answer = false;
+
+    LoadRun() {
+        dance.DanceData.fill(kOldPose);
+        dance.DanceLast = kOldLast;
+        dance.DanceLoaded = kFalse;
+        sheet.fill(kOldColour);
+    }
+    void load(const QByteArray& dncFile) {
+        Settings settings;
+        settings.DncFile = dncFile;
+        answer = LoadDance(settings, dance, sheet);
+    }
+};
+
+QList<int> numbers(int count, int first = 0) {
+    QList<int> list;
+    for (int i = 0; i < count; ++i) list << first + i % 1000;
+    return list;
+}
+
+QByteArray numberLines(int count, const QByteArray& separator) {
+    QByteArray text;
+    for (int i = 0; i < count; ++i) text += QByteArray::number(i % 1000) + separator;
+    return text;
+}
+
+int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::Files).size()); }
+
+}  // namespace
+
+class TestDanceFile : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void loadDance_data();
+    void loadDance();
+    void damagedFiles_data();
+    void damagedFiles();
+    void failedLoadsCloseTheFile();
+    void header_data();
+    void header();
+    void headerCannotBeRead_data();
+    void headerCannotBeRead();
+    void builtInDance();
+
+  private:
+    void addLoadColumns();
+    void checkLoad();
+
+    QTemporaryDir dir_;
+};
+
+void TestDanceFile::initTestCase() {
+    QVERIFY(dir_.isValid());
+    // Picture names in dance files are bare names in the current folder.
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    writeSheet("DANCE.BMP", kDanceColour);
+    writeFile("SHORT.BMP", bmpHeader(520, 325, 24, 100));
+    writeFile("HUGE.BMP", bmpHeader(100000, 100000, 24, 100));
+    writeFile("NOTBMP.BMP", "this is not a picture\r\n");
+    QVERIFY(QDir().mkdir("sub"));
+    QCOMPARE(::mkfifo("pipe", 0600), 0);
+}
+
+void TestDanceFile::addLoadColumns() {
+    QTest::addColumn<QByteArray>("content");  // written to test.dnc
+    QTest::addColumn<QByteArray>("dncFile");  // empty: test.dnc
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QList<int>>("data");  // the entries from 0 expected to be written
+    QTest::addColumn<int>("last");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("sheet");  // "kept", "dance" (DANCE.BMP) or "none"
+}
+
+void TestDanceFile::checkLoad() {
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, dncFile);
+    QFETCH(bool, answer);
+    QFETCH(QList<int>, data);
+    QFETCH(int, last);
+    QFETCH(bool, loaded);
+    QFETCH(QString, sheet);
+
+    writeFile("test.dnc", content);
+    LoadRun run;
+    run.load(dncFile.isEmpty() ? QByteArray("test.dnc") : dncFile);
+
+    QCOMPARE(run.answer, answer);
+    QList<int> written(run.dance.DanceData.begin(), run.dance.DanceData.begin() + data.size());
+    QCOMPARE(written, data);
+    for (int i = int(data.size()); i < kDanceEntries; ++i) {
+        if (run.dance.DanceData[i] != kOldPose)
+            QFAIL(qPrintable(QString("entry %1 changed").arg(i)));
+    }
+    QCOMPARE(int(run.dance.DanceLast), last);
+    QCOMPARE(run.dance.DanceLoaded, loaded ? kTrue : kFalse);
+    if (sheet == "kept") {
+        QCOMPARE(run.sheet.size(), QSize(8, 8));
+        QCOMPARE(run.sheet.pixel(0, 0), kOldColour);
+    } else if (sheet == "dance") {
+        QCOMPARE(run.sheet.size(), QSize(520, 325));
+        QCOMPARE(run.sheet.format(), QImage::Format_RGB32);
+        QCOMPARE(run.sheet.pixel(519, 324), kDanceColour);
+    } else {
+        QVERIFY(run.sheet.isNull());
+    }
+}
+
+void TestDanceFile::loadDance_data() {
+    addLoadColumns();
+    const QByteArray none;
+    const QList<int> nothing;
+    QTest::newRow("six lines, three poses") << danceFile("DANCE.BMP", "0,1,2") << none << true
+                                            << QList<int>{0, 1, 2} << 2 << true << "dance";
+    QTest::newRow("header on one line")
+        << QByteArray("100,author,rights,remarks,DANCE.BMP\r\n0,1,2\r\n") << none << true
+        << QList<int>{0, 1, 2} << 2 << true << "dance";
+    QTest::newRow("bare LF, no final line end")
+        << QByteArray("100\nauthor\nrights\nremarks\nDANCE.BMP\n0\n1\n2") << none << true
+        << QList<int>{0, 1, 2} << 2 << true << "dance";
+    QTest::newRow("bare CR") << QByteArray("100\ra\rb\rc\rDANCE.BMP\r1\r2") << none << true
+                             << QList<int>{1, 2} << 1 << true << "dance";
+    QTest::newRow("quoted items across commas and lines")
+        << QByteArray("\"100\",\"a, b\",\"c\r\nd\",\"e\",\"DANCE.BMP\"\r\n\"0\",1,2") << none
+        << true << QList<int>{0, 1, 2} << 2 << true << "dance";
+    QTest::newRow("text after a closing quote skipped")
+        << QByteArray("100,\"a\"junk,b,c,DANCE.BMP,\"7\" 8,9") << none << true << QList<int>{7, 9}
+        << 1 << true << "dance";
+    QTest::newRow("blanks around the version") << QByteArray("   100  ,a,b,c,DANCE.BMP,1") << none
+                                               << true << QList<int>{1} << 0 << true << "dance";
+    for (const char* version : {"200", "100.0", "1.00", "0100", "10 0", ""}) {
+        QTest::addRow("version \"%s\"", version)
+            << QByteArray(version) + "\r\na\r\nb\r\nc\r\nDANCE.BMP\r\n0,1,2" << none << false
+            << nothing << int(kOldLast) << false << "kept";
+    }
+    QTest::newRow("3, x, 4") << danceFile("DANCE.BMP", "3, x, 4") << none << true
+                             << QList<int>{3, 4} << 1 << true << "dance";
+    QTest::newRow("halves to the even neighbour")
+        << danceFile("DANCE.BMP", "2.5, 3.5, -2.5, -3.5, 0.5, 1.5, 2.4999, 2.5001, +7, .5, 9.")
+        << none << true << QList<int>{2, 4, -2, -4, 0, 2, 2, 3, 7, 0, 9} << 10 << true << "dance";
+    QTest::newRow("items that are not decimal numbers")
+        << danceFile("DANCE.BMP", "1e3, 0x10, 1 2, 5-, --1, -, ., 6") << none << true
+        << QList<int>{6} << 0 << true << "dance";
+    QTest::newRow("empty items skipped") << danceFile("DANCE.BMP", "1,,2\r\n\r\n,3,") << none
+                                         << true << QList<int>{1, 2, 3} << 2 << true << "dance";
+    QTest::newRow("no numbers") << danceFile("DANCE.BMP", "") << none << true << nothing << -1
+                                << true << "dance";
+    QTest::newRow("exactly 1001 numbers") << danceFile("DANCE.BMP", numberLines(1001, ",")) << none
+                                          << true << numbers(1001) << 1000 << true << "dance";
+    QTest::newRow("1200 numbers") << danceFile("DANCE.BMP", numberLines(1200, ",")) << none << true
+                                  << numbers(1001) << int(kOldLast) << false << "kept";
+    QTest::newRow("32768 is out of range") << danceFile("DANCE.BMP", "1, 32768, 2") << none << true
+                                           << QList<int>{1} << int(kOldLast) << false << "kept";
+    QTest::newRow("32767.5 rounds out of range")
+        << danceFile("DANCE.BMP", "4, 32767.5") << none << true << QList<int>{4} << int(kOldLast)
+        << false << "kept";
+    QTest::newRow("the range's ends after rounding")
+        << danceFile("DANCE.BMP", "-32768.5, 32767.4, -32768") << none << true
+        << QList<int>{-32768, 32767, -32768} << 2 << true << "dance";
+    QTest::newRow("picture cannot be loaded")
+        << danceFile("MISSING.BMP", "4,5") << none << true << QList<int>{4, 5} << int(kOldLast)
+        << true << "kept";
+    QTest::newRow("empty picture name")
+        << danceFile("", "1,2") << none << true << QList<int>{1, 2} << 1 << true << "none";
+    QTest::newRow("dance file missing") << QByteArray() << QByteArray("NOSUCH.DNC") << true
+                                        << nothing << int(kOldLast) << false << "kept";
+    QTest::newRow("file ends inside the header")
+        << QByteArray("100,a,b") << none << true << nothing << int(kOldLast) << false << "kept";
+    QTest::newRow("file ends before the picture name")
+        << QByteArray("100,a,b,c\r\n") << none << true << nothing << int(kOldLast) << false
+        << "kept";
+    QTest::newRow("empty file") << QByteArray() << none << true << nothing << int(kOldLast) << false
+                                << "kept";
+}
+
+void TestDanceFile::loadDance() { checkLoad(); }
+
+void TestDanceFile::damagedFiles_data() {
+    addLoadColumns();
+    const QByteArray none;
+    const QList<int> nothing;
+    const int kept = kOldLast;
+
+    QRandomGenerator random(5);
+    QByteArray binary(65536, '\0');
+    for (char& c : binary) c = char(random.bounded(256));
+    QByteArray noDigits = binary;
+    for (char& c : noDigits) {
+        if (c >= '0' && c <= '9') c = '.';
+    }
+
+    QTest::newRow("binary instead of a dance file")
+        << QByteArray("\xff") + binary << none << false << nothing << kept << false << "kept";
+    QTest::newRow("binary after the header")
+        << danceFile("DANCE.BMP", noDigits) << none << true << nothing << -1 << true << "dance";
+    QTest::newRow("NUL byte in the version") << QByteArray("100\0,a,b,c,DANCE.BMP\r\n1", 24) << none
+                                             << false << nothing << kept << false << "kept";
+    QTest::newRow("NUL bytes among the poses")
+        << danceFile("DANCE.BMP", QByteArray("1,\0,2\0,3", 8)) << none << true << QList<int>{1, 3}
+        << 1 << true << "dance";
+    QTest::newRow("NUL byte in the picture name")
+        << danceFile(QByteArray("DANCE.BMP\0.txt", 14), "1") << none << true << QList<int>{1}
+        << kept << true << "kept";
+    QTest::newRow("unterminated quote in the header")
+        << QByteArray("100,a,\"b,c,d\r\nDANCE.BMP\r\n1,2") << none << true << nothing << kept
+        << false << "kept";
+    QTest::newRow("unterminated quote among the poses")
+        << danceFile("DANCE.BMP", "1,\"2,3") << none << true << QList<int>{1} << 0 << true
+        << "dance";
+    QTest::newRow("a line of a megabyte of blanks")
+        << danceFile("DANCE.BMP", QByteArray(1 << 20, ' ') + "5") << none << true << QList<int>{5}
+        << 0 << true << "dance";
+    QTest::newRow("a line of a megabyte of digits")
+        << danceFile("DANCE.BMP", "4," + QByteArray(1 << 20, '1')) << none << true << QList<int>{4}
+        << kept << false << "kept";
+    QTest::newRow("a line of a megabyte of numbers")
+        << danceFile("DANCE.BMP", numberLines(1 << 19, ",")) << none << true << numbers(1001)
+        << kept << false << "kept";
+    QTest::newRow("100,000 numbers") << danceFile("DANCE.BMP", numberLines(100000, "\r\n")) << none
+                                     << true << numbers(1001) << kept << false << "kept";
+    QTest::newRow("a file over the size limit")
+        << danceFile("DANCE.BMP", QByteArray(5 << 20, ' ') + "1") << none << true << nothing << kept
+        << false << "kept";
+    QTest::newRow("BMP shorter than its header")
+        << danceFile("SHORT.BMP", "1") << none << true << QList<int>{1} << kept << true << "kept";
+    QTest::newRow("BMP claiming 100000 x 100000")
+        << danceFile("HUGE.BMP", "1") << none << true << QList<int>{1} << kept << true << "kept";
+    QTest::newRow("picture that is text")
+        << danceFile("NOTBMP.BMP", "1") << none << true << QList<int>{1} << kept << true << "kept";
+    for (const char* special : {"sub", "/dev/zero", "pipe"}) {
+        QTest::addRow("picture name %s", special)
+            << danceFile(special, "1") << none << true << QList<int>{1} << kept << true << "kept";
+        QTest::addRow("dance file %s", special)
+            << QByteArray() << QByteArray(special) << true << nothing << kept << false << "kept";
+    }
+}
+
+void TestDanceFile::damagedFiles() { checkLoad(); }
+
+void TestDanceFile::failedLoadsCloseTheFile() {
+    writeFile("old.dnc", "200,a,b,c,DANCE.BMP\r\n1");
+    writeFile("range.dnc", danceFile("DANCE.BMP", "1,99999"));
+    writeFile("nobmp.dnc", danceFile("MISSING.BMP", "1"));
+    writeFile("good.dnc", danceFile("DANCE.BMP", "6,7,8"));
+
+    const int before = openDescriptors();
+    LoadRun run;
+    for (const char* name : {"old.dnc", "range.dnc", "nobmp.dnc", "pipe", "SHORT.BMP"}) {
+        run.load(name);
+        QCOMPARE(openDescriptors(), before);
+        ReadDanceHeader(name);
+        QCOMPARE(openDescriptors(), before);
+    }
+    run.load("good.dnc");
+    QVERIFY(run.answer);
+    QCOMPARE(int(run.dance.DanceLast), 2);
+    QCOMPARE(run.dance.DanceData[2], int16_t(8));
+    QCOMPARE(run.sheet.size(), QSize(520, 325));
+}
+
+void TestDanceFile::header_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QByteArray>("author");
+    QTest::addColumn<QByteArray>("rights");
+    QTest::addColumn<QByteArray>("remarks");
+
+    QTest::newRow("lines of their own")
+        << danceFile("DANCE.BMP", "1,2") << QByteArray("100") << QByteArray("author")
+        << QByteArray("rights") << QByteArray("remarks");
+    QTest::newRow("one line") << QByteArray("100,Taro,(C) PYON,none,DANCE.BMP,1")
+                              << QByteArray("100") << QByteArray("Taro") << QByteArray("(C) PYON")
+                              << QByteArray("none");
+    QTest::newRow("blanks inside quoted items kept")
+        << QByteArray("\"100\", \"  Taro  Yamada  \",\" (C) 1995, PYON \",\"line one\r\nline two\"")
+        << QByteArray("100") << QByteArray("  Taro  Yamada  ") << QByteArray(" (C) 1995, PYON ")
+        << QByteArray("line one\r\nline two");
+    QTest::newRow("blanks around unquoted items dropped")
+        << QByteArray("  100 ,  a b  ,\tc\t,d\r\n") << QByteArray("100") << QByteArray("a b")
+        << QByteArray("c") << QByteArray("d");
+    // "ピョン" and "備考" in Shift-JIS: the bytes come back untouched.
+    QTest::newRow("Shift-JIS bytes")
+        << QByteArray("100,\x83\x73\x83\x87\x83\x93,\x94\xf5\x8d\x6c,\r\n") << QByteArray("100")
+        << QByteArray("\x83\x73\x83\x87\x83\x93") << QByteArray("\x94\xf5\x8d\x6c") << QByteArray();
+    QTest::newRow("other versions read alike")
+        << QByteArray("200\r\nx\r\ny\r\nz") << QByteArray("200") << QByteArray("x")
+        << QByteArray("y") << QByteArray("z");
+}
+
+void TestDanceFile::header() {
+    QFETCH(QByteArray, content);
+    writeFile("header.dnc", content);
+    std::optional<DanceHeader> header = ReadDanceHeader("header.dnc");
+    QVERIFY(header);
+    QTEST(header->version, "version");
+    QTEST(header->author, "author");
+    QTEST(header->rights, "rights");
+    QTEST(header->remarks, "remarks");
+}
+
+void TestDanceFile::headerCannotBeRead_data() {
+    QTest::addColumn<QByteArray>("name");
+    writeFile("three.dnc", "100,a,b");
+    QTest::newRow("missing") << QByteArray("NOSUCH.DNC");
+    QTest::newRow("three items only") << QByteArray("three.dnc");
+    QTest::newRow("folder") << QByteArray("sub");
+    QTest::newRow("FIFO") << QByteArray("pipe");
+    QTest::newRow("device") << QByteArray("/dev/zero");
+}
+
+void TestDanceFile::headerCannotBeRead() {
+    QFETCH(QByteArray, name);
+    QVERIFY(!ReadDanceHeader(name));
+}
+
+void TestDanceFile::builtInDance() {
+    LoadRun run;
+    InstallBuiltInDance(run.dance);
+    const QList<int> expected{10, 2, 11, 2, 10, 2, 11, 10, 11, 10, 11, 10, 2, 0, 3, 1, 2, 4, 5, 4,
+                              5,  2, 6,  7, 6,  7, 2,  8,  2,  8,  2,  9,  2, 9, 2, 1, 3, 0, 2};
+    QCOMPARE(QList<int>(run.dance.DanceData.begin(), run.dance.DanceData.begin() + 40),
+             expected + QList<int>{kOldPose});
+    QCOMPARE(int(run.dance.DanceLast), 38);
+    QCOMPARE(run.dance.DanceLoaded, kFalse);
+    QCOMPARE(run.sheet.pixel(0, 0), kOldColour);
+}
+
+QTEST_GUILESS_MAIN(TestDanceFile)
+#include "test_dance_file.moc"
