@@ -1,0 +1,289 @@
+// How the store treats the file itself: writes that fail, writers that die, two
+// writers at once, permissions, huge files and paths that are not regular files.
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QtTest>
+#include <functional>
+
+#include "settings/ProfileStore.h"
+
+using namespace pyon;
+
+namespace {
+
+const QByteArray kHead = "[PYON PYON CLOCK]\r\n";
+
+class Folder {
+  public:
+    Folder() { ::chmod(QFile::encodeName(dir_.path()).constData(), 0755); }
+    QString path(const QString& name = QStringLiteral("PYONCLOCK.INI")) const {
+        return dir_.filePath(name);
+    }
+    void put(const QByteArray& bytes, const QString& name = QStringLiteral("PYONCLOCK.INI")) const {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    QByteArray bytes() const {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+    }
+    QString root() const { return dir_.path(); }
+    QStringList entries(const QString& sub = QString()) const {
+        return QDir(sub.isEmpty() ? root() : path(sub))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+// Runs `body` in a child process; its answer is the child's exit status, or 128 plus
+// the signal that ended it.
+int InChild(const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Root writes through any permission, so a child that is to meet a read-only folder
+// first becomes an ordinary user.
+constexpr int kCouldNotDropRoot = 77;
+bool BecomeOrdinaryUser() {
+    if (::geteuid() != 0) return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+// Lines of another section, enough to make each write take a while.
+QByteArray OtherSection(int kilobytes) {
+    QByteArray out = "[Other]\r\n";
+    for (int i = 0; out.size() < kilobytes * 1024; ++i) {
+        out += "Key" + QByteArray::number(i) + "=" + QByteArray(40, char('a' + i % 26)) + "\r\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+class ProfileFileTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void failedWriteKeepsTheOldFile_data() {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<bool>("lockFileThere");
+        QTest::newRow("read-only folder") << 0555 << 0644 << false;
+        QTest::newRow("read-only folder, lock file from an earlier write") << 0555 << 0644 << true;
+        QTest::newRow("read-only file") << 0777 << 0444 << false;
+    }
+    void failedWriteKeepsTheOldFile() {
+        QFETCH(int, folderMode);
+        QFETCH(int, fileMode);
+        QFETCH(bool, lockFileThere);
+        Folder folder;
+        QVERIFY(QDir(folder.root()).mkdir(QStringLiteral("p")));
+        const QByteArray before = kHead + "AlarmSwitch= 0\r\n";
+        folder.put(before, QStringLiteral("p/PYONCLOCK.INI"));
+        if (lockFileThere) {
+            folder.put({}, QStringLiteral("p/PYONCLOCK.INI.lock"));
+            ::chmod(
+                QFile::encodeName(folder.path(QStringLiteral("p/PYONCLOCK.INI.lock"))).constData(),
+                0666);
+        }
+        // A writable folder gets its lock file; nothing else may appear.
+        QStringList entries = folder.entries(QStringLiteral("p"));
+        if (folderMode & 0200) entries = QStringList({"PYONCLOCK.INI", "PYONCLOCK.INI.lock"});
+        const QString file = folder.path(QStringLiteral("p/PYONCLOCK.INI"));
+        ::chmod(QFile::encodeName(file).constData(), mode_t(fileMode));
+        ::chmod(QFile::encodeName(folder.path(QStringLiteral("p"))).constData(),
+                mode_t(folderMode));
+
+        int status = InChild([&] {
+            if (!BecomeOrdinaryUser()) return kCouldNotDropRoot;
+            return ProfileStore(file).write("AlarmSwitch", "-1") ? 1 : 0;
+        });
+        ::chmod(QFile::encodeName(folder.path(QStringLiteral("p"))).constData(), 0755);
+
+        QVERIFY2(status != kCouldNotDropRoot, "could not run the writer as an ordinary user");
+        QCOMPARE(status, 0);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(folder.entries(QStringLiteral("p")), entries);
+    }
+
+    // A full disk, as the file size limit makes it: the write stops part of the way.
+    void fullDiskKeepsTheOldFile() {
+        Folder folder;
+        const QByteArray before = kHead + "DncFile=T_NORMAL.DNC\r\n";
+        folder.put(before);
+        int status = InChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = 64;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+            return ProfileStore(folder.path()).write("DncFile", QByteArray(200, 'x')) ? 1 : 0;
+        });
+        QCOMPARE(status, 0);
+        QCOMPARE(folder.bytes(), before);
+        QCOMPARE(folder.entries(), QStringList({"PYONCLOCK.INI", "PYONCLOCK.INI.lock"}));
+    }
+
+    void keepsPermissions_data() {
+        QTest::addColumn<int>("existingMode");  // -1: no file yet
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("expectedMode");
+        QTest::newRow("existing 0640") << 0640 << 022 << 0640;
+        QTest::newRow("existing 0604") << 0604 << 077 << 0604;
+        QTest::newRow("new file, umask 022") << -1 << 022 << 0644;
+        QTest::newRow("new file, umask 077") << -1 << 077 << 0600;
+    }
+    void keepsPermissions() {
+        QFETCH(int, existingMode);
+        QFETCH(int, umask);
+        QFETCH(int, expectedMode);
+        Folder folder;
+        const QByteArray file = QFile::encodeName(folder.path());
+        if (existingMode >= 0) {
+            folder.put(kHead);
+            ::chmod(file.constData(), mode_t(existingMode));
+        }
+        mode_t oldMask = ::umask(mode_t(umask));
+        bool written = ProfileStore(folder.path()).write("ClockForm", " 1");
+        ::umask(oldMask);
+        QVERIFY(written);
+        struct stat info {};
+        QCOMPARE(::stat(file.constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), expectedMode);
+        QCOMPARE(folder.bytes(), kHead + "ClockForm= 1\r\n");
+    }
+
+    // A writer killed at any moment leaves either the old or the new file, whole.
+    void survivesAWriterKilledMidWrite() {
+        Folder folder;
+        const QByteArray other = OtherSection(4096);
+        auto expected = [&](int n) {
+            return kHead + "Counter=" + ProfileInteger(n) + "\r\n" + other;
+        };
+        folder.put(expected(0));
+        QRandomGenerator random(4242);
+        int last = 0;
+        int caughtMidWrite = 0;
+        for (int round = 0; round < 25; ++round) {
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                ProfileStore store(folder.path());
+                for (int n = last + 1;; ++n) store.write("Counter", ProfileInteger(n));
+            }
+            QThread::usleep(1000 + random.bounded(40000));
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            if (QFileInfo::exists(folder.path(QStringLiteral("PYONCLOCK.INI.tmp"))))
+                ++caughtMidWrite;
+
+            const QByteArray bytes = folder.bytes();
+            const qsizetype end = bytes.indexOf("\r\n", kHead.size());
+            QVERIFY2(bytes.startsWith(kHead + "Counter=") && end > 0, bytes.left(64).constData());
+            const int n = bytes.mid(kHead.size() + 8, end - kHead.size() - 8).trimmed().toInt();
+            QVERIFY(n >= last);
+            QVERIFY2(bytes == expected(n),
+                     qPrintable(QStringLiteral("round %1: damaged file").arg(round)));
+            last = n;
+        }
+        QVERIFY2(last > 0, "the writer never finished a write");
+        QVERIFY2(caughtMidWrite > 0, "no kill landed inside a write");
+        // Neither the dead writers' lock nor their half-written temporary file is in the way.
+        QVERIFY(ProfileStore(folder.path()).write("Counter", ProfileInteger(0)));
+        QCOMPARE(folder.bytes(), expected(0));
+        QCOMPARE(folder.entries(), QStringList({"PYONCLOCK.INI", "PYONCLOCK.INI.lock"}));
+    }
+
+    // Two clocks saving at the same moment: every key of both lands.
+    void twoWritersBothLand() {
+        Folder folder;
+        folder.put(OtherSection(512));
+        int start[2];
+        QCOMPARE(::pipe(start), 0);
+        const int kKeys = 40;
+        QList<pid_t> writers;
+        for (char prefix : {'A', 'B'}) {
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(start[1]);
+                char c;
+                (void)::read(start[0], &c, 1);  // both start when the pipe closes
+                ProfileStore store(folder.path());
+                for (int i = 0; i < kKeys; ++i) {
+                    if (!store.write(prefix + QByteArray::number(i), ProfileInteger(i))) ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            writers << pid;
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (pid_t pid : writers) {
+            int status = -1;
+            ::waitpid(pid, &status, 0);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        }
+        ProfileStore store(folder.path());
+        for (char prefix : {'A', 'B'}) {
+            for (int i = 0; i < kKeys; ++i) {
+                QByteArray key = prefix + QByteArray::number(i);
+                QCOMPARE(store.readText(key, "<lost>", 100), ProfileInteger(i));
+            }
+        }
+        QVERIFY(folder.bytes().startsWith(OtherSection(512) + kHead));
+        QCOMPARE(folder.bytes().count("\r\n[PYON PYON CLOCK]\r\n"), 1);
+    }
+
+    // Fifty megabytes of other sections: the load still finds its keys and returns.
+    void readsAHugeFile() {
+        Folder folder;
+        const QByteArray other = OtherSection(50 * 1024);
+        folder.put(other + kHead + "AlarmTime= 730\r\nDncFile=BIG.DNC");
+        ProfileStore store(folder.path());
+        Settings s = LoadSettings(store, std::nullopt, {});
+        QCOMPARE(s.AlarmTime, QByteArray(" 730"));
+        QCOMPARE(s.DncFile, QByteArray("BIG.DNC"));
+        QCOMPARE(s.AlarmRingCount, int16_t(20));
+        QVERIFY(store.write("MousePattern", " 2"));
+        QCOMPARE(folder.bytes(),
+                 other + kHead + "AlarmTime= 730\r\nDncFile=BIG.DNC\r\nMousePattern= 2\r\n");
+    }
+
+    // Only a regular file is a profile; anything else reads as no file and is not replaced.
+    void pathThatIsNoRegularFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+    }
+    void pathThatIsNoRegularFile() {
+        QFETCH(QString, kind);
+        Folder folder;
+        const QByteArray file = QFile::encodeName(folder.path());
+        if (kind == "folder") QCOMPARE(::mkdir(file.constData(), 0755), 0);
+        if (kind == "fifo") QCOMPARE(::mkfifo(file.constData(), 0644), 0);
+        if (kind == "zero") QCOMPARE(::symlink("/dev/zero", file.constData()), 0);
+        ProfileStore store(folder.path());
+        QCOMPARE(store.readText("AlarmTime", "1200", 5), QByteArray("1200"));
+        QCOMPARE(int(store.readInt("AlarmRingCount", 20)), 20);
+        QVERIFY(!store.write("AlarmTime", "0930"));
+        QFileInfo info(folder.path());
+        QVERIFY(!info.isFile() || info.isSymLink());
+        QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("PYONCLOCK.INI.tmp"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(ProfileFileTest)
+#include "test_profile_file.moc"
