@@ -1,0 +1,78 @@
+// pyon-artgen OUTDIR [--composites DIR]
+// Draws the clock-face sheet, the rabbit frame sheets and the icons, writes the dance
+// files, and on request the composites for looking at the result. The same run always
+// writes the same bytes.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <cstdio>
+
+#include "Bmp4.h"
+#include "ClockFaces.h"
+#include "Composites.h"
+#include "Dances.h"
+#include "FrameSheet.h"
+#include "Icon.h"
+
+namespace {
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "pyon-artgen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// A palette PNG of the 16 colours with one transparent entry for the outside of the disc.
+bool WriteIconPng(const QString& path, const artgen::IndexImage& icon) {
+    QImage png(icon.width(), icon.height(), QImage::Format_Indexed8);
+    QList<QRgb> table(artgen::kPalette.begin(), artgen::kPalette.end());
+    table.append(qRgba(0, 0, 0, 0));
+    png.setColorTable(table);
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const uint8_t c = icon.at(x, y);
+            png.setPixel(x, y, c == artgen::kClear ? 16u : c);
+        }
+    QImageWriter writer(path, "png");
+    if (!writer.write(png)) {
+        std::fprintf(stderr, "pyon-artgen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Fonts for the composites need a GUI application, never a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2 && !(args.size() == 4 && args[2] == QLatin1String("--composites"))) {
+        std::fprintf(stderr, "usage: pyon-artgen OUTDIR [--composites DIR]\n");
+        return 2;
+    }
+    const QString out = args[1];
+    bool ok = QDir().mkpath(out + QStringLiteral("/icons"));
+
+    ok =
+        ok && WriteBytes(out + QStringLiteral("/WATCH.BMP"), EncodeBmp4(artgen::BuildClockFaces()));
+    ok = ok && WriteBytes(out + QStringLiteral("/PYONDATA.BMP"),
+                          EncodeBmp4(artgen::BuildFrameSheet(artgen::WhiteCoat())));
+    ok = ok && WriteBytes(out + QStringLiteral("/PYONBLUE.BMP"),
+                          EncodeBmp4(artgen::BuildFrameSheet(artgen::BlueCoat())));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        ok = ok && WriteIconPng(out + QStringLiteral("/icons/pyonclock-%1.png").arg(size),
+                                artgen::DrawIcon(size));
+    for (const artgen::DanceFile& dance : artgen::BuildDances())
+        ok = ok && WriteBytes(out + u'/' + dance.fileName, dance.bytes);
+    if (ok && args.size() == 4 && !artgen::WriteComposites(out, args[3])) {
+        std::fprintf(stderr, "pyon-artgen: cannot write the composites\n");
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
