@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <optional>
 
 #include "platform/Services.h"
 #include "platform/TimeSource.h"
@@ -19,11 +20,64 @@ struct RingState {
 
 // What the ringing needs of the clock window.
 class RingHost {
-public:
+  public:
     virtual ~RingHost() = default;
     virtual void setStopVisible(bool visible) = 0;
     virtual void letEventsRun() = 0;
     virtual WindowId clockWindow() = 0;
 };
+
+// The companions' window messages and how they are found.
+namespace kira {
+inline constexpr const char* kClass = "TEMARI_ChildPyonPyon";
+inline constexpr uint32_t kStart = 0x0C00;
+inline constexpr uint32_t kEnd = 0x0C01;
+inline constexpr uint32_t kTick = 0x0C02;
+}  // namespace kira
+namespace fuwa {
+inline constexpr const char* kClass = "TEMARI'S_FUWAFUWA";
+inline constexpr const char* kTitle = "ぴょんぴょん";
+inline constexpr uint32_t kPlay = 0x0464;
+}  // namespace fuwa
+
+// The hour and minute of AlarmTime: each of the two halves is one or two digits,
+// right-aligned with a blank (" 730" is 7:30, "12 0" is 12:00). Anything else, or a time
+// that is not on the clock (25:00, 7:60), is no alarm time at all: such an alarm never rings.
+struct AlarmClockTime {
+    int hour = 0;
+    int minute = 0;
+};
+std::optional<AlarmClockTime> ParseAlarmTime(const QByteArray& AlarmTime);
+
+// The alarm, the hourly and the half-hour signal: the start checks and one ringing
+// step per drawn tick.
+class Ringer {
+  public:
+    Ringer(Settings& settings, RingState& state, RingHost& host, SoundPlayer& sound,
+           SerialPorts& serial, CompanionLink& companions);
+    void StartChecks(const TimeOfDay& now);                         // alarm, hourly, half-hour
+    void RingingStep(QImage& DisplayArea, const QImage& PyonData);  // when Ringing && !Dragging
+    void PressStop();                                               // the STOP button
+
+  private:
+    void DrawBell(QImage& DisplayArea, const QImage& PyonData) const;
+    void PlayUnderQuietRule();
+    void SendToKira(uint32_t message, int32_t wParam);
+
+    Settings& settings_;
+    RingState& state_;
+    RingHost& host_;
+    SoundPlayer& sound_;
+    SerialPorts& serial_;
+    CompanionLink& companions_;
+    // The minute of the day in which the last ringing started, -1 when that is not the
+    // current minute. Nothing starts twice in one minute: an alarm that is over (or
+    // stopped) within its own second, or a signal stopped within it, stays over, and the
+    // alarm's second stays the alarm's.
+    int startedMinute_ = -1;
+};
+
+// -1 when none of COM1..COM9 is held open by another program, else 0.
+int16_t ComPortsFree(SerialPorts& ports);
 
 }  // namespace pyon

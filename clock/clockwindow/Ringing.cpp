@@ -1,0 +1,160 @@
+#include "clockwindow/Ringing.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace pyon {
+namespace {
+
+// The bell cells of the frame sheet: the image in column 8, its mask in column 9,
+// one row per phase.
+constexpr int kBellX = 52 * 8 + 1;
+constexpr int kBellMaskX = 52 * 9 + 1;
+constexpr int kBellWidth = 50;
+constexpr int kBellHeight = 63;
+
+bool IsTrue(int16_t flag) { return flag != kFalse; }
+
+// One or two digits, right-aligned in two characters with a blank.
+std::optional<int> TwoCharNumber(char a, char b) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!digit(b)) return std::nullopt;
+    if (a == ' ') return b - '0';
+    if (!digit(a)) return std::nullopt;
+    return (a - '0') * 10 + (b - '0');
+}
+
+}  // namespace
+
+std::optional<AlarmClockTime> ParseAlarmTime(const QByteArray& AlarmTime) {
+    if (AlarmTime.size() != 4) return std::nullopt;
+    auto hour = TwoCharNumber(AlarmTime[0], AlarmTime[1]);
+    auto minute = TwoCharNumber(AlarmTime[2], AlarmTime[3]);
+    if (!hour || !minute || *hour > 23 || *minute > 59) return std::nullopt;
+    return AlarmClockTime{*hour, *minute};
+}
+
+int16_t ComPortsFree(SerialPorts& ports) {
+    for (int n = 1; n <= 9; ++n) {
+        if (ports.isHeldOpen(n)) return kFalse;
+    }
+    return kTrue;
+}
+
+Ringer::Ringer(Settings& settings, RingState& state, RingHost& host, SoundPlayer& sound,
+               SerialPorts& serial, CompanionLink& companions)
+    : settings_(settings),
+      state_(state),
+      host_(host),
+      sound_(sound),
+      serial_(serial),
+      companions_(companions) {}
+
+void Ringer::StartChecks(const TimeOfDay& now) {
+    const int minuteOfDay = now.hour * 60 + now.minute;
+    if (startedMinute_ != minuteOfDay) startedMinute_ = -1;
+    if (now.second != 0 || startedMinute_ >= 0) return;
+
+    if (IsTrue(settings_.AlarmSwitch) && state_.RingTicks == 0) {
+        auto alarm = ParseAlarmTime(settings_.AlarmTime);
+        if (alarm && alarm->hour == now.hour && alarm->minute == now.minute) {
+            startedMinute_ = minuteOfDay;
+            state_.AlarmRinging = true;
+            state_.RingTicks = settings_.AlarmRingCount;
+            host_.setStopVisible(true);
+            host_.letEventsRun();
+            state_.Ringing = true;
+            return;
+        }
+    }
+    if (now.minute == 0 && state_.RingTicks == 0) {
+        // The hour on a twelve-hour dial, two ticks a stroke; midnight and noon strike 12.
+        int ticks = 2 * now.hour;
+        if (ticks == 0) ticks = 24;
+        if (ticks > 24) ticks -= 24;
+        startedMinute_ = minuteOfDay;
+        state_.RingTicks = int16_t(ticks);
+        host_.setStopVisible(true);
+        host_.letEventsRun();
+        state_.Ringing = true;
+        if (IsTrue(settings_.KiraSwitch)) SendToKira(kira::kStart, int32_t(host_.clockWindow()));
+    }
+    if (now.minute == 30 && state_.RingTicks == 0) {
+        startedMinute_ = minuteOfDay;
+        state_.RingTicks = 2;
+        host_.setStopVisible(true);
+        host_.letEventsRun();
+        state_.Ringing = true;
+        if (IsTrue(settings_.KiraSwitch)) SendToKira(kira::kStart, 0);
+    }
+}
+
+void Ringer::RingingStep(QImage& DisplayArea, const QImage& PyonData) {
+    if (!state_.Ringing) return;
+    DrawBell(DisplayArea, PyonData);
+
+    const bool signalStyle = IsTrue(settings_.AlarmWaveStandard) || !state_.AlarmRinging;
+    if (state_.RingPhase == 0 && signalStyle) {
+        if (IsTrue(settings_.KiraSwitch)) SendToKira(kira::kTick, 0);
+        if (IsTrue(settings_.TimeBeep)) PlayUnderQuietRule();
+        if (IsTrue(settings_.MouseLink)) {
+            const QByteArray title = fuwa::kTitle;
+            if (WindowId to = companions_.FindWindow(fuwa::kClass, &title)) {
+                companions_.SendMessage(to, fuwa::kPlay, settings_.MousePattern, 1);
+            }
+        }
+    } else if (IsTrue(settings_.KiraSwitch)) {
+        SendToKira(kira::kTick, 2);
+    }
+    if (state_.RingPhase == 0 && !IsTrue(settings_.AlarmWaveStandard) && state_.AlarmRinging) {
+        PlayUnderQuietRule();  // an alarm with its own wave file sounds whatever TimeBeep says
+    }
+
+    state_.RingPhase = state_.RingPhase + 1 > 1 ? 0 : state_.RingPhase + 1;
+    state_.RingTicks = int16_t(state_.RingTicks - 1);
+
+    if (state_.RingTicks <= 0) {
+        state_.RingTicks = 0;
+        host_.setStopVisible(false);
+        host_.letEventsRun();
+        state_.Ringing = false;
+        state_.AlarmRinging = false;
+        SendToKira(kira::kEnd, 0);  // whatever KiraSwitch says
+    }
+}
+
+void Ringer::PressStop() { state_.RingTicks = 0; }
+
+void Ringer::DrawBell(QImage& DisplayArea, const QImage& PyonData) const {
+    if (DisplayArea.isNull() || PyonData.isNull()) return;
+    const int y = 1 + 65 * state_.RingPhase;
+    // A sheet smaller than the designed one gives the part of the bell it has, and never
+    // a read beyond its edge; the mask lies to the right of the image, so its width rules.
+    const int width = std::min(kBellWidth, PyonData.width() - kBellMaskX);
+    const int height = std::min(kBellHeight, PyonData.height() - y);
+    if (width <= 0 || height <= 0) return;
+    const QPoint to(27, settings_.ClockForm == 2 ? 5 : 15);
+
+    // Raster operations work on 32-bit surfaces only.
+    if (DisplayArea.format() != QImage::Format_RGB32) {
+        DisplayArea.convertTo(QImage::Format_RGB32);
+    }
+    QPainter painter(&DisplayArea);
+    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    painter.drawImage(to, PyonData, QRect(kBellMaskX, y, width, height));
+    painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+    painter.drawImage(to, PyonData, QRect(kBellX, y, width, height));
+}
+
+void Ringer::PlayUnderQuietRule() {
+    if (IsTrue(settings_.UseSerialCheck) && !IsTrue(ComPortsFree(serial_))) return;
+    sound_.SndPlaySound(settings_.AlarmWaveFile);
+}
+
+void Ringer::SendToKira(uint32_t message, int32_t wParam) {
+    if (WindowId to = companions_.FindWindow(kira::kClass, nullptr)) {
+        companions_.SendMessage(to, message, wParam, 0);
+    }
+}
+
+}  // namespace pyon

@@ -1,0 +1,52 @@
+#include "x11/X11CompanionLink.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace pyon {
+
+X11CompanionLink::~X11CompanionLink() {
+    if (connection_ != nullptr) xcb_disconnect(connection_);
+}
+
+bool X11CompanionLink::Connect() {
+    if (connection_ != nullptr && xcb_connection_has_error(connection_) == 0) return true;
+    if (connection_ != nullptr) xcb_disconnect(connection_);
+    connection_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection_) != 0) {
+        xcb_disconnect(connection_);
+        connection_ = nullptr;
+        return false;
+    }
+    atoms_ = pyonproto::InternAtoms(connection_);
+    return true;
+}
+
+// Nothing is ever asked to be delivered to this connection but the errors of sends to
+// windows that have gone meanwhile; they are read away so they do not pile up.
+void X11CompanionLink::DropEvents() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
+}
+
+WindowId X11CompanionLink::FindWindow(const QByteArray& windowClass, const QByteArray* title) {
+    if (!Connect()) return 0;
+    const std::string cls = windowClass.toStdString();
+    const std::string name = title ? title->toStdString() : std::string();
+    WindowId found = pyonproto::FindWindow(connection_, atoms_, cls, title ? &name : nullptr);
+    DropEvents();
+    return found;
+}
+
+void X11CompanionLink::SendMessage(WindowId to, uint32_t message, int32_t wParam, int32_t lParam) {
+    if (to == 0 || !Connect()) return;
+    pyonproto::Message m;
+    m.number = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.replyWindow = 0;
+    m.serial = ++serial_;
+    pyonproto::Send(connection_, atoms_, to, m);
+    DropEvents();
+}
+
+}  // namespace pyon

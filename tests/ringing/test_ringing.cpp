@@ -1,0 +1,445 @@
+// The alarm and the time signals against recording fakes and a fake clock: the start
+// checks and the ringing step, tick by tick, and the bell picture on real pixels.
+#include <QtTest>
+
+#include "RecordingFakes.h"
+
+using namespace pyon;
+
+namespace {
+
+struct Rig {
+    fakes::Events events;
+    Settings settings;
+    RingState state;
+    fakes::Host host{events};
+    fakes::Sound sound{events};
+    fakes::Ports ports;
+    fakes::Companions companions{events};
+    Ringer ringer{settings, state, host, sound, ports, companions};
+    QImage display{104, 98, QImage::Format_RGB32};
+    QImage sheet{520, 131, QImage::Format_RGB32};
+
+    Rig() {
+        settings.AlarmWaveFile = "strike.wav";
+        display.fill(Qt::gray);
+        sheet.fill(Qt::white);
+    }
+
+    // Runs the clock from `from` (seconds of the day) for `seconds` seconds, two ticks a
+    // second, the way the tick calls the ringing; `onTick` runs before each tick.
+    void run(int from, int seconds, const std::function<void(int)>& onTick = {}) {
+        for (int s = from; s < from + seconds; ++s) {
+            for (int half = 0; half < 2; ++half) {
+                events.tick = 2 * s + half;
+                if (onTick) onTick(events.tick);
+                const int t = s % 86400;
+                ringer.StartChecks({t / 3600, t / 60 % 60, t % 60});
+                if (state.Ringing) ringer.RingingStep(display, sheet);
+            }
+        }
+    }
+};
+
+int At(int h, int m, int s) { return h * 3600 + m * 60 + s; }
+
+// One ringing's events: from "stop 1" up to its 0x0C01.
+struct Ringing {
+    int startTick = 0;
+    QStringList events;
+    QList<int> ticks;
+    int count(const QString& e) const { return int(events.count(e)); }
+};
+
+QList<Ringing> SplitRingings(const fakes::Events& events) {
+    QList<Ringing> ringings;
+    for (qsizetype i = 0; i < events.list.size(); ++i) {
+        if (events.list[i] == "stop 1") ringings.append({events.at[i], {}, {}});
+        if (ringings.isEmpty()) continue;
+        ringings.last().events << events.list[i];
+        ringings.last().ticks << events.at[i];
+    }
+    return ringings;
+}
+
+const QString kStroke = "kira 0x0c02 0 0";
+const QString kBetween = "kira 0x0c02 2 0";
+const QString kSound = "sound strike.wav";
+const QString kFuwa = "fuwa 0x0464 0 1";
+const QString kEnd = "kira 0x0c01 0 0";
+
+// The events of one stroke of a time signal with everything switched on.
+QStringList SignalStroke() { return {kStroke, kSound, kFuwa, kBetween}; }
+
+QStringList Repeat(const QStringList& part, int times) {
+    QStringList all;
+    for (int i = 0; i < times; ++i) all << part;
+    return all;
+}
+
+QStringList Start(const QString& kiraStart = {}) {
+    QStringList s{"stop 1", "events"};
+    if (!kiraStart.isEmpty()) s << kiraStart;
+    return s;
+}
+const QStringList kEndStep = {"stop 0", "events", kEnd};
+
+// "TimeBeep=0 AlarmTime= 730 COM2=held kira=gone": the settings and the world of one case.
+// A value runs up to the next " Name=" (so AlarmTime may hold blanks).
+void Apply(Rig& rig, const QString& change) {
+    static const QRegularExpression item(QStringLiteral("(\\w+)=(.*?)(?= \\w+=|$)"));
+    for (auto it = item.globalMatch(change); it.hasNext();) {
+        const auto m = it.next();
+        const QString key = m.captured(1);
+        const QByteArray value = m.captured(2).toUtf8();
+        Settings& s = rig.settings;
+        if (key == "AlarmTime")
+            s.AlarmTime = value;
+        else if (key == "AlarmSwitch")
+            s.AlarmSwitch = int16_t(value.toInt());
+        else if (key == "AlarmRingCount")
+            s.AlarmRingCount = int16_t(value.toInt());
+        else if (key == "AlarmWaveStandard")
+            s.AlarmWaveStandard = int16_t(value.toInt());
+        else if (key == "TimeBeep")
+            s.TimeBeep = int16_t(value.toInt());
+        else if (key == "KiraSwitch")
+            s.KiraSwitch = int16_t(value.toInt());
+        else if (key == "MouseLink")
+            s.MouseLink = int16_t(value.toInt());
+        else if (key == "MousePattern")
+            s.MousePattern = int16_t(value.toInt());
+        else if (key == "UseSerialCheck")
+            s.UseSerialCheck = int16_t(value.toInt());
+        else if (key.startsWith("COM"))
+            rig.ports.held.insert(key.mid(3).toInt());
+        else if (key == "kira")
+            rig.companions.kiraRunning = false;
+        else if (key == "fuwa")
+            rig.companions.fuwaRunning = false;
+        else
+            QFAIL(qPrintable("unknown change " + key));
+    }
+}
+
+// The bell's shape inside its 50 x 63 cell.
+QRect BellShape() { return QRect(10, 12, 30, 40); }
+
+// A frame sheet of the given size with the bell cells where the clock looks for them:
+// phase 0 red, phase 1 blue; everything else on the sheet is green, so a read from the
+// wrong place shows.
+QImage BellSheet(int width, int height) {
+    QImage sheet(width, height, QImage::Format_RGB32);
+    sheet.fill(qRgb(0, 255, 0));
+    for (int phase = 0; phase < 2; ++phase) {
+        const int y = 1 + 65 * phase;
+        for (int dy = 0; dy < 63; ++dy) {
+            for (int dx = 0; dx < 50; ++dx) {
+                const bool inShape = BellShape().contains(dx, dy);
+                if (469 + dx < width && y + dy < height) {
+                    sheet.setPixel(469 + dx, y + dy, inShape ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+                }
+                if (417 + dx < width && y + dy < height) {
+                    sheet.setPixel(417 + dx, y + dy,
+                                   !inShape     ? qRgb(0, 0, 0)
+                                   : phase == 0 ? qRgb(255, 0, 0)
+                                                : qRgb(0, 0, 255));
+                }
+            }
+        }
+    }
+    return sheet;
+}
+
+}  // namespace
+
+class RingingTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void wholeDay() {
+        Rig rig;
+        rig.run(0, 86400);
+        const QList<Ringing> ringings = SplitRingings(rig.events);
+        QCOMPARE(ringings.size(), 48);
+        for (int i = 0; i < 48; ++i) {
+            const Ringing& r = ringings[i];
+            const int hour = i / 2;
+            const bool full = i % 2 == 0;
+            QCOMPARE(r.startTick, 2 * At(hour, full ? 0 : 30, 0));
+            const int strokes = full ? (hour % 12 == 0 ? 12 : hour % 12) : 1;
+            const QString kiraStart =
+                full ? QStringLiteral("kira 0x0c00 %1 0").arg(fakes::kClockWindow)
+                     : QStringLiteral("kira 0x0c00 0 0");
+            QCOMPARE(r.events, Start(kiraStart) + Repeat(SignalStroke(), strokes) + kEndStep);
+            // One stroke a second, from the tick that started the ringing on.
+            QList<int> strokeTicks, expected;
+            for (qsizetype e = 0; e < r.events.size(); ++e) {
+                if (r.events[e] == kStroke) strokeTicks << r.ticks[e];
+            }
+            for (int k = 0; k < strokes; ++k) expected << r.startTick + 2 * k;
+            QCOMPARE(strokeTicks, expected);
+        }
+        QCOMPARE(rig.state.RingPhase, int16_t(0));
+        QVERIFY(!rig.host.stopVisible);
+    }
+
+    // One ringing from its start to its end, as the exact sequence of what it did.
+    void ringing_data() {
+        QTest::addColumn<QString>("change");  // what differs from the default settings
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString hourly1 = QStringLiteral("kira 0x0c00 %1 0").arg(fakes::kClockWindow);
+        const QString half = "kira 0x0c00 0 0";
+        const QStringList silentStroke = {kStroke, kFuwa, kBetween};
+        const QStringList ownWave = {kBetween, kSound, kBetween};
+
+        QTest::newRow("half hour")
+            << "" << At(13, 29, 58) << Start(half) + SignalStroke() + kEndStep;
+        QTest::newRow("one o'clock")
+            << "" << At(0, 59, 59) << Start(hourly1) + SignalStroke() + kEndStep;
+        QTest::newRow("TimeBeep off: a silent signal")
+            << "TimeBeep=0" << At(13, 29, 58) << Start(half) + silentStroke + kEndStep;
+        QTest::newRow("KiraSwitch off: only the end")
+            << "KiraSwitch=0" << At(13, 29, 58)
+            << QStringList{"stop 1", "events", kSound, kFuwa, "stop 0", "events", kEnd};
+        QTest::newRow("MouseLink off")
+            << "MouseLink=0" << At(13, 29, 58)
+            << Start(half) + QStringList{kStroke, kSound, kBetween} + kEndStep;
+        QTest::newRow("no companions running")
+            << "kira=gone fuwa=gone" << At(13, 29, 58)
+            << QStringList{"stop 1", "events", kSound, "stop 0", "events"};
+        QTest::newRow("MousePattern -1 travels signed")
+            << "MousePattern=-1" << At(13, 29, 58)
+            << Start(half) + QStringList{kStroke, kSound, "fuwa 0x0464 -1 1", kBetween} + kEndStep;
+        QTest::newRow("COM2 held: no sound")
+            << "COM2=held" << At(13, 29, 58) << Start(half) + silentStroke + kEndStep;
+        QTest::newRow("COM9 held, UseSerialCheck off: sound")
+            << "COM9=held UseSerialCheck=0" << At(13, 29, 58)
+            << Start(half) + SignalStroke() + kEndStep;
+        QTest::newRow("standard alarm, two strokes")
+            << "AlarmSwitch=-1 AlarmTime= 730 AlarmRingCount=4" << At(7, 29, 58)
+            << Start() + Repeat(SignalStroke(), 2) + kEndStep;
+        QTest::newRow("standard alarm, TimeBeep off: silent")
+            << "AlarmSwitch=-1 AlarmTime= 730 AlarmRingCount=4 TimeBeep=0" << At(7, 29, 58)
+            << Start() + Repeat(silentStroke, 2) + kEndStep;
+        QTest::newRow("own-wave alarm sounds whatever TimeBeep says")
+            << "AlarmSwitch=-1 AlarmTime= 730 AlarmRingCount=4 TimeBeep=0 AlarmWaveStandard=0"
+            << At(7, 29, 58) << Start() + Repeat(ownWave, 2) + kEndStep;
+        QTest::newRow("own-wave alarm, COM1 held: bell and messages only")
+            << "AlarmSwitch=-1 AlarmTime= 730 AlarmRingCount=4 AlarmWaveStandard=0 COM1=held"
+            << At(7, 29, 58) << Start() + Repeat({kBetween}, 4) + kEndStep;
+        QTest::newRow("the alarm wins over the hour")
+            << "AlarmSwitch=-1 AlarmTime= 900 AlarmRingCount=4" << At(8, 59, 58)
+            << Start() + Repeat(SignalStroke(), 2) + kEndStep;
+        QTest::newRow("12 0 is noon")
+            << "AlarmSwitch=-1 AlarmTime=12 0 AlarmRingCount=2 AlarmWaveStandard=0"
+            << At(11, 59, 58) << Start() + QStringList{kBetween, kSound, kBetween} + kEndStep;
+        QTest::newRow("AlarmSwitch off: the hour strikes")
+            << "AlarmTime= 100 AlarmRingCount=4" << At(0, 59, 59)
+            << Start(hourly1) + SignalStroke() + kEndStep;
+        QTest::newRow("malformed AlarmTime never rings: the hour strikes")
+            << "AlarmSwitch=-1 AlarmTime=1:00 AlarmRingCount=4" << At(0, 59, 59)
+            << Start(hourly1) + SignalStroke() + kEndStep;
+        // A hand-edited count of 0 ends on its first step: one stroke, and neither the
+        // alarm nor the hour starts again in the ticks left of that second.
+        QTest::newRow("AlarmRingCount 0 at nine")
+            << "AlarmSwitch=-1 AlarmTime= 900 AlarmRingCount=0" << At(8, 59, 58)
+            << Start() + QStringList{kStroke, kSound, kFuwa} + kEndStep;
+        QTest::newRow("AlarmRingCount -6 at nine")
+            << "AlarmSwitch=-1 AlarmTime= 900 AlarmRingCount=-6" << At(8, 59, 58)
+            << Start() + QStringList{kStroke, kSound, kFuwa} + kEndStep;
+    }
+    void ringing() {
+        QFETCH(QString, change);
+        QFETCH(int, from);
+        QFETCH(QStringList, expected);
+        Rig rig;
+        Apply(rig, change);
+        rig.run(from, 62);  // past the end of the minute: nothing may start again
+        QCOMPARE(rig.events.list, expected);
+        QVERIFY(!rig.state.Ringing);
+        QCOMPARE(rig.state.RingTicks, int16_t(0));
+        QVERIFY(!rig.state.AlarmRinging);
+        QVERIFY(!rig.host.stopVisible);
+    }
+
+    // An alarm of 200 strokes from 8:59 swallows the nine o'clock signal; the half hour
+    // after it strikes as usual.
+    void signalInsideALongAlarmIsSkipped() {
+        Rig rig;
+        Apply(rig, "AlarmSwitch=-1 AlarmTime= 859 AlarmRingCount=400");
+        rig.run(At(8, 58, 59), 33 * 60);
+        const QList<Ringing> ringings = SplitRingings(rig.events);
+        QCOMPARE(ringings.size(), 2);
+        QCOMPARE(ringings[0].startTick, 2 * At(8, 59, 0));
+        QCOMPARE(ringings[0].count(kStroke), 200);
+        QCOMPARE(ringings[0].count(QStringLiteral("kira 0x0c00 %1 0").arg(fakes::kClockWindow)), 0);
+        QCOMPARE(ringings[0].events.mid(ringings[0].events.size() - 3), kEndStep);
+        QCOMPARE(ringings[1].startTick, 2 * At(9, 30, 0));
+        QCOMPARE(ringings[1].events, Start("kira 0x0c00 0 0") + SignalStroke() + kEndStep);
+    }
+
+    // STOP at 15:00 after `ticks` ringing steps (0: clicked while the start step lets
+    // the window's events run): at most one more stroke, the end step and its 0x0C01.
+    void stop_data() {
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QString>("kira");
+        QTest::addColumn<int>("strokes");
+        QTest::newRow("inside the start step") << 0 << "on" << 1;
+        QTest::newRow("after the first stroke") << 1 << "on" << 1;
+        QTest::newRow("after a whole stroke") << 2 << "on" << 2;
+        QTest::newRow("after three ticks") << 3 << "on" << 2;
+        QTest::newRow("KiraSwitch off still ends with 0x0C01") << 3 << "off" << 2;
+    }
+    void stop() {
+        QFETCH(int, ticks);
+        QFETCH(QString, kira);
+        QFETCH(int, strokes);
+        Rig rig;
+        rig.settings.KiraSwitch = kira == "on" ? kTrue : kFalse;
+        const int start = 2 * At(15, 0, 0);
+        if (ticks == 0) rig.host.pendingClick = [&] { rig.ringer.PressStop(); };
+        rig.run(At(14, 59, 59), 62, [&](int tick) {
+            if (ticks > 0 && tick == start + ticks) rig.ringer.PressStop();
+        });
+        const QList<Ringing> ringings = SplitRingings(rig.events);
+        QCOMPARE(ringings.size(), 1);
+        QCOMPARE(ringings[0].count(kSound), strokes);
+        const QStringList& e = ringings[0].events;
+        QCOMPARE(e.mid(e.size() - 3), kEndStep);
+        QCOMPARE(ringings[0].ticks.last(), start + ticks);  // ended on the next tick
+        QVERIFY(!rig.host.stopVisible);
+        QVERIFY(!rig.state.Ringing);
+    }
+
+    // A hand-edited odd count: 5 ticks give 3 strokes and leave RingPhase at 1, so the
+    // next ringing begins with a silent tick and strikes half a second later.
+    void oddAlarmRingCountShiftsTheNextRinging() {
+        Rig rig;
+        Apply(rig, "AlarmSwitch=-1 AlarmTime= 730 AlarmRingCount=5");
+        rig.run(At(7, 29, 59), 31 * 60 + 2);
+        const QList<Ringing> ringings = SplitRingings(rig.events);
+        QCOMPARE(ringings.size(), 2);
+        QCOMPARE(ringings[0].count(kSound), 3);
+        QCOMPARE(rig.state.RingPhase, int16_t(1));
+        QCOMPARE(ringings[1].events,
+                 Start(QStringLiteral("kira 0x0c00 %1 0").arg(fakes::kClockWindow)) +
+                     Repeat({kBetween, kStroke, kSound, kFuwa}, 8) + kEndStep);
+        QCOMPARE(ringings[1].ticks[ringings[1].events.indexOf(kStroke)], ringings[1].startTick + 1);
+    }
+
+    void alarmTime_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("hour");  // -1: no alarm time
+        QTest::addColumn<int>("minute");
+        QTest::newRow("blank-padded hour") << QByteArray(" 730") << 7 << 30;
+        QTest::newRow("blank-padded minute") << QByteArray("12 0") << 12 << 0;
+        QTest::newRow("both padded") << QByteArray(" 0 5") << 0 << 5;
+        QTest::newRow("zero-padded") << QByteArray("0705") << 7 << 5;
+        QTest::newRow("last minute of the day") << QByteArray("2359") << 23 << 59;
+        QTest::newRow("three characters") << QByteArray("730") << -1 << 0;
+        QTest::newRow("five characters") << QByteArray(" 730 ") << -1 << 0;
+        QTest::newRow("empty") << QByteArray() << -1 << 0;
+        QTest::newRow("colon") << QByteArray("7:30") << -1 << 0;
+        QTest::newRow("trailing blank in the hour") << QByteArray("7 30") << -1 << 0;
+        QTest::newRow("no hour") << QByteArray("  30") << -1 << 0;
+        QTest::newRow("hour 24") << QByteArray("2400") << -1 << 0;
+        QTest::newRow("minute 60") << QByteArray("1260") << -1 << 0;
+        QTest::newRow("sign") << QByteArray("-130") << -1 << 0;
+    }
+    void alarmTime() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        auto parsed = ParseAlarmTime(text);
+        QCOMPARE(parsed.has_value(), hour >= 0);
+        if (parsed) {
+            QCOMPARE(parsed->hour, hour);
+            QCOMPARE(parsed->minute, minute);
+        }
+    }
+
+    // The bell: a black bell shape on a white mask (AND), a coloured bell on black (OR).
+    void bellPicture_data() {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<int>("clockForm");
+        QTest::addColumn<int>("sheetFormat");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QRgb>("bell");
+        QTest::newRow("phase 0, round face")
+            << 0 << 0 << int(QImage::Format_RGB32) << QPoint(27, 15) << qRgb(255, 0, 0);
+        QTest::newRow("phase 1, square face")
+            << 1 << 1 << int(QImage::Format_RGB32) << QPoint(27, 15) << qRgb(0, 0, 255);
+        QTest::newRow("digital face")
+            << 0 << 2 << int(QImage::Format_RGB32) << QPoint(27, 5) << qRgb(255, 0, 0);
+        QTest::newRow("8-bit sheet, as read from a bitmap")
+            << 1 << 0 << int(QImage::Format_Indexed8) << QPoint(27, 15) << qRgb(0, 0, 255);
+    }
+    void bellPicture() {
+        QFETCH(int, phase);
+        QFETCH(int, clockForm);
+        QFETCH(int, sheetFormat);
+        QFETCH(QPoint, at);
+        QFETCH(QRgb, bell);
+        Rig rig;
+        rig.sheet = BellSheet(520, 131);
+        if (sheetFormat == QImage::Format_Indexed8) {
+            rig.sheet = rig.sheet.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+        }
+        rig.settings.ClockForm = int16_t(clockForm);
+        rig.state = {2, int16_t(phase), true, false};
+        rig.ringer.RingingStep(rig.display, rig.sheet);
+
+        const QRgb grey = QColor(Qt::gray).rgb();
+        const QRect cell(at, QSize(50, 63));
+        const QRect shape = BellShape().translated(at);
+        for (int y = 0; y < rig.display.height(); ++y) {
+            for (int x = 0; x < rig.display.width(); ++x) {
+                const QRgb want = shape.contains(x, y) ? bell : grey;
+                if (rig.display.pixel(x, y) != want) {
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 (%3 the cell) is %4, not %5")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(cell.contains(x, y) ? "inside" : "outside")
+                                         .arg(rig.display.pixel(x, y), 8, 16)
+                                         .arg(want, 8, 16)));
+                }
+            }
+        }
+    }
+
+    // Sheets without the bell cells, or with only part of them: what is there is drawn,
+    // nothing is read beyond the sheet, and the ringing goes on.
+    void bellFromAShortSheet_data() {
+        QTest::addColumn<QSize>("sheet");
+        QTest::addColumn<int>("columns");  // of the bell that appear
+        QTest::addColumn<int>("rows");
+        QTest::newRow("null sheet") << QSize() << 0 << 0;
+        QTest::newRow("too narrow for the mask") << QSize(469, 131) << 0 << 0;
+        QTest::newRow("mask cut after 20 columns") << QSize(489, 131) << 20 << 63;
+        QTest::newRow("cut after 30 rows") << QSize(520, 31) << 50 << 30;
+    }
+    void bellFromAShortSheet() {
+        QFETCH(QSize, sheet);
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        Rig rig;
+        rig.sheet = sheet.isValid() ? BellSheet(sheet.width(), sheet.height()) : QImage();
+        rig.state = {2, 0, true, false};
+        rig.ringer.RingingStep(rig.display, rig.sheet);
+        QImage expected(104, 98, QImage::Format_RGB32);
+        expected.fill(Qt::gray);
+        const QRect drawn = QRect(27, 15, columns, rows) & BellShape().translated(27, 15);
+        for (int y = drawn.top(); y <= drawn.bottom() && columns > 0; ++y) {
+            for (int x = drawn.left(); x <= drawn.right(); ++x)
+                expected.setPixel(x, y, qRgb(255, 0, 0));
+        }
+        QCOMPARE(rig.display, expected);
+        QCOMPARE(rig.state.RingTicks, int16_t(1));
+        QCOMPARE(rig.events.list, QStringList({kStroke, kSound, kFuwa}));
+    }
+};
+
+QTEST_GUILESS_MAIN(RingingTest)
+#include "test_ringing.moc"
