@@ -7,7 +7,8 @@ namespace pyon {
 namespace {
 
 // A window left at or beyond the right or bottom edge (saved on a larger display)
-// is pulled back by about its own size plus a margin, so it comes up on the screen.
+// is pulled back by about its own size (104 x 98 pixels are 1560 x 1470 twips), so it
+// comes up on the screen.
 constexpr int32_t kPullBackLeft = 1650;
 constexpr int32_t kPullBackTop = 1470;
 

@@ -33,7 +33,8 @@ class ProfileStore : public ProfileReader {
     QByteArray readText(const QByteArray& key, const QByteArray& def, int capacity) override;
     int16_t readInt(const QByteArray& key, int16_t def) override;
     // Sets the key to the value; answers false when the file could not be written,
-    // in which case the old file is left whole.
+    // in which case the old file is left whole. A key or value that would add lines of
+    // its own (a line end or a NUL in it) is refused the same way.
     bool write(const QByteArray& key, const QByteArray& value);
 
     const QString& path() const { return path_; }
