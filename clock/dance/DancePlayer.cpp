@@ -4,6 +4,25 @@
 #include <cstring>
 
 namespace pyon {
+namespace {
+
+// d = (d AND m) OR p over one row, four pixels at a time where the compiler has vector
+// instructions (the extension falls back to plain words elsewhere).
+void AndThenOr(uint32_t* d, const uint32_t* m, const uint32_t* p, int width) {
+    typedef uint32_t Quad __attribute__((vector_size(16)));
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        Quad dq, mq, pq;
+        std::memcpy(&dq, d + x, sizeof dq);
+        std::memcpy(&mq, m + x, sizeof mq);
+        std::memcpy(&pq, p + x, sizeof pq);
+        dq = (dq & mq) | pq;
+        std::memcpy(d + x, &dq, sizeof dq);
+    }
+    for (; x < width; ++x) d[x] = (d[x] & m[x]) | p[x];
+}
+
+}  // namespace
 
 void DanceStep(int32_t& DancePos, const DanceState& dance) {
     // The same as "add one, then back to 0 past DanceLast", without overflowing.
@@ -35,15 +54,17 @@ void DrawPose(QImage& surface, const QImage& PyonData, int n, int16_t ClockForm)
 
     const int dx = target.x() - at.x();
     const int dy = target.y() - at.y();
+    const qsizetype sheetStride = sheet.bytesPerLine();
+    const qsizetype surfaceStride = surface.bytesPerLine();
+    const uchar* maskRow = sheet.constBits() + (mask.y() + dy) * sheetStride + (mask.x() + dx) * 4;
+    const uchar* poseRow = sheet.constBits() + (pose.y() + dy) * sheetStride + (pose.x() + dx) * 4;
+    uchar* destRow = surface.bits() + target.y() * surfaceStride + target.x() * 4;
     for (int row = 0; row < target.height(); ++row) {
-        const auto* m =
-            reinterpret_cast<const uint32_t*>(sheet.constScanLine(mask.y() + dy + row)) + mask.x() +
-            dx;
-        const auto* p =
-            reinterpret_cast<const uint32_t*>(sheet.constScanLine(pose.y() + dy + row)) + pose.x() +
-            dx;
-        auto* d = reinterpret_cast<uint32_t*>(surface.scanLine(target.y() + row)) + target.x();
-        for (int x = 0; x < target.width(); ++x) d[x] = (d[x] & m[x]) | p[x];
+        AndThenOr(reinterpret_cast<uint32_t*>(destRow), reinterpret_cast<const uint32_t*>(maskRow),
+                  reinterpret_cast<const uint32_t*>(poseRow), target.width());
+        maskRow += sheetStride;
+        poseRow += sheetStride;
+        destRow += surfaceStride;
     }
 }
 

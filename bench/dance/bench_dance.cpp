@@ -1,0 +1,107 @@
+// Prints the time per call of LoadDance and DrawPose next to references measured in the
+// same run: reading the same file with QFile::readAll, a plain 50 x 63 QImage copy, and the
+// same AND and OR done through QPainter's raster operations.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+#include "dance/Dance.h"
+#include "dance/DancePlayer.h"
+
+using namespace pyon;
+
+namespace {
+
+// The best of five rounds, in nanoseconds per call, so a stray scheduler pause does not
+// count.
+double nsPerCall(int calls, const std::function<void()>& work) {
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < calls; ++i) work();
+        best = std::min(best, double(timer.nsecsElapsed()) / calls);
+    }
+    return best;
+}
+
+void report(const char* what, double ns, double referenceNs, const char* reference) {
+    std::printf("%-42s %10.0f ns   (%-34s %10.0f ns, ratio %.2f)\n", what, ns, reference,
+                referenceNs, ns / referenceNs);
+}
+
+void writeFile(const QString& name, const QByteArray& bytes) {
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(name));
+    f.write(bytes);
+}
+
+QByteArray danceText(const QByteArray& picture) {
+    QByteArray text = "100\r\nauthor\r\nrights\r\nremarks\r\n" + picture + "\r\n";
+    for (int i = 0; i < 1001; ++i)
+        text += QByteArray::number(i % 20) + (i % 10 == 9 ? "\r\n" : ",");
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+
+    QImage art(520, 325, QImage::Format_RGB32);
+    for (int y = 0; y < art.height(); ++y) {
+        for (int x = 0; x < art.width(); ++x)
+            art.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
+    }
+    art.save("SHEET.BMP", "BMP");
+    writeFile("plain.dnc", danceText(""));
+    writeFile("sheet.dnc", danceText("SHEET.BMP"));
+
+    auto readAll = [](const char* name) {
+        QFile f(name);
+        f.open(QIODevice::ReadOnly);
+        QByteArray bytes = f.readAll();
+        if (bytes.isEmpty()) qFatal("empty read");
+    };
+    DanceState dance;
+    QImage sheet;
+    Settings settings;
+    auto load = [&](const char* name) {
+        settings.DncFile = name;
+        LoadDance(settings, dance, sheet);
+        if (dance.DanceLast != 1000) qFatal("the dance did not load");
+    };
+
+    const double readPlain = nsPerCall(2000, [&] { readAll("plain.dnc"); });
+    report("LoadDance, 1001 numbers, no picture", nsPerCall(2000, [&] { load("plain.dnc"); }),
+           readPlain, "QFile::readAll of the file");
+    const double readSheet = nsPerCall(500, [&] { readAll("SHEET.BMP"); });
+    report("LoadDance, 1001 numbers, 520x325 BMP", nsPerCall(500, [&] { load("sheet.dnc"); }),
+           readPlain + readSheet, "readAll of the dance and the BMP");
+
+    QImage surface(121, 129, QImage::Format_RGB32);
+    surface.fill(qRgb(255, 255, 0));
+    const double copy = nsPerCall(200000, [&] {
+        QPainter p(&surface);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(27, 15), art, QRect(1, 131, 50, 63));
+    });
+    const double painter = nsPerCall(200000, [&] {
+        QPainter p(&surface);
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        p.drawImage(QPoint(27, 15), art, QRect(209, 131, 50, 63));
+        p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        p.drawImage(QPoint(27, 15), art, QRect(1, 131, 50, 63));
+    });
+    const double draw = nsPerCall(200000, [&] { DrawPose(surface, art, 2, 0); });
+    report("DrawPose (AND + OR, own loop)", draw, copy, "one QPainter 50x63 copy");
+    report("same AND + OR through QPainter raster ops", painter, copy, "one QPainter 50x63 copy");
+    return 0;
+}
