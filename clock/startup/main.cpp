@@ -8,12 +8,15 @@
 #include <cstdio>
 
 #include "clockwindow/Form1.h"
+#include "platform/CanberraSound.h"
+#include "platform/ComPorts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TimeSource.h"
 #include "settings/ProfileStore.h"
 #include "startup/CommandLine.h"
 #include "startup/HookLibrary.h"
 #include "startup/Startup.h"
+#include "x11/X11CompanionLink.h"
 
 namespace {
 
@@ -115,7 +118,12 @@ int main(int argc, char** argv) {
     program.profile = &profile;
     program.hook = &hook;
     program.time = &time;
-    // Sound, serial ports and companions: wired in with their X11/Linux realizations.
+    CanberraSound sound;
+    ComPorts serial;
+    X11CompanionLink companions;
+    program.sound = &sound;
+    program.serial = &serial;
+    program.companions = &companions;
 
     RealStartup platform(hook, folder);
     return RunStartup(program, profile, platform);
