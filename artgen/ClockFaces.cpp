@@ -76,7 +76,7 @@ void DrawRoundFace(IndexImage& sheet) {
             // A gloss on the rim where the light falls, upper left.
             const double a = std::atan2(dy, dx) * 180 / std::numbers::pi;  // -180..180
             if (d > 44.5 && d <= 46 && a > -160 && a < -110) c = White;
-            if (d > 37 && d <= 39 && a > -150 && a < -120) c = White;
+            if (d > 37 && d <= 39.5 && a > -143 && a < -127) c = White;
             sheet.set(x, y, c);
             sheet.set(x, y + kH, InDisc(x, y) ? Black : White);
         }
