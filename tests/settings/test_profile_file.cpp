@@ -56,6 +56,7 @@ int InChild(const std::function<int()>& body) {
 // Root writes through any permission, so a child that is to meet a read-only folder
 // first becomes an ordinary user.
 constexpr int kCouldNotDropRoot = 77;
+constexpr int kCannotRead = 78;
 bool BecomeOrdinaryUser() {
     if (::geteuid() != 0) return true;
     return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
@@ -107,11 +108,15 @@ class ProfileFileTest : public QObject {
 
         int status = InChild([&] {
             if (!BecomeOrdinaryUser()) return kCouldNotDropRoot;
-            return ProfileStore(file).write("AlarmSwitch", "-1") ? 1 : 0;
+            // The writer must see the file, or its failure would prove nothing.
+            ProfileStore store(file);
+            if (store.readText("AlarmSwitch", "<none>", 10) != " 0") return kCannotRead;
+            return store.write("AlarmSwitch", "-1") ? 1 : 0;
         });
         ::chmod(QFile::encodeName(folder.path(QStringLiteral("p"))).constData(), 0755);
 
         QVERIFY2(status != kCouldNotDropRoot, "could not run the writer as an ordinary user");
+        QVERIFY2(status != kCannotRead, "the writer could not read the profile");
         QCOMPARE(status, 0);
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
