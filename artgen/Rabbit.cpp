@@ -86,8 +86,9 @@ void PaintFoot(IndexImage& c, bool up, bool mirrored) {
         return;
     }
     // The raised leg kicks out sideways from the hip, knee bent, sole turned out.
-    PaintPart(c, Of(Oval(m({16.5, 52}), 4.5, 4)), kSkin);
-    PaintPart(c, Of(EllipseAlong(m({14, 50.5}), m({5, 47}), 3.3)), kSkin);
+    Shape leg = Of(Oval(m({18, 52}), 4.5, 4.5));
+    leg |= Of(EllipseAlong(m({15, 51}), m({5, 47.5}), 3.3));
+    PaintPart(c, leg, kSkin);
 }
 
 void PaintRibbon(IndexImage& c, QPointF knot) {
@@ -142,9 +143,12 @@ IndexImage DrawFront(const FrontPose& pose) {
     IndexImage c(W, H, kClear);
     PaintEar(c, pose.leftEar, !pose.back, false);
     PaintEar(c, pose.rightEar, !pose.back, true);
-    PaintFoot(c, pose.leftLegUp, false);
-    PaintFoot(c, pose.rightLegUp, true);
+    // A standing foot tucks under the body; a raised leg swings out in front of it.
+    if (!pose.leftLegUp) PaintFoot(c, false, false);
+    if (!pose.rightLegUp) PaintFoot(c, false, true);
     PaintPart(c, Of(Oval({kMid, 45}, 9.5, 10)), kSkin);
+    if (pose.leftLegUp) PaintFoot(c, true, false);
+    if (pose.rightLegUp) PaintFoot(c, true, true);
     if (pose.back) PaintPart(c, Of(Oval({kMid, 49}, 4, 3.5)), kSkin);
     PaintPart(c, Of(Oval({kMid, 27.5}, 11.5, 9.5)), kSkin);
     PaintRibbon(c, {kMid, 37});
