@@ -1,8 +1,5 @@
 #include "IndexImage.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace artgen {
 
 const std::array<QRgb, 16> kPalette = {
@@ -26,35 +23,6 @@ void IndexImage::paste(const IndexImage& src, int x, int y, uint8_t clearAs) {
             const uint8_t c = src.at(i, j);
             set(x + i, y + j, c == kClear ? clearAs : c);
         }
-}
-
-QImage IndexImage::toQImage() const {
-    QImage out(w_, h_, QImage::Format_ARGB32);
-    for (int y = 0; y < h_; ++y)
-        for (int x = 0; x < w_; ++x) {
-            const uint8_t c = at(x, y);
-            out.setPixel(x, y, c == kClear ? qRgba(0, 0, 0, 0) : kPalette[c]);
-        }
-    return out;
-}
-
-IndexImage IndexImage::fromQImage(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    IndexImage out(rgb.width(), rgb.height(), Black);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb p = rgb.pixel(x, y) | 0xFF000000u;
-            int found = -1;
-            for (int i = 0; i < 16; ++i)
-                if (kPalette[i] == p) found = i;
-            if (found < 0) {
-                std::fprintf(stderr, "pyon-artgen: colour %08x at (%d, %d) is not in the palette\n",
-                             p, x, y);
-                std::exit(1);
-            }
-            out.set(x, y, uint8_t(found));
-        }
-    return out;
 }
 
 }  // namespace artgen

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QRgb>
 #include <array>
 #include <cstdint>
@@ -48,12 +47,6 @@ class IndexImage {
     void fillRect(int x, int y, int width, int height, uint8_t c);
     // Copies `src` with its top-left corner at (x, y); kClear pixels of `src` become `clearAs`.
     void paste(const IndexImage& src, int x, int y, uint8_t clearAs = kClear);
-
-    // True colour, for composites and PNG icons; kClear becomes transparent.
-    QImage toQImage() const;
-    // Maps a picture drawn with palette colours only; any other colour is a drawing fault
-    // and stops the generator, so nothing is ever quietly rounded to a neighbour.
-    static IndexImage fromQImage(const QImage& image);
 
   private:
     int w_ = 0, h_ = 0;
