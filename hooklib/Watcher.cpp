@@ -36,6 +36,8 @@ std::unique_ptr<Watcher> Watcher::Start(xcb_window_t clockWindow, HookProc proc)
     if (!watcher->Prepare()) return nullptr;
     try {
         watcher->thread_ = std::thread(&Watcher::Run, watcher.get());
+        // Named from here, so that it carries its name from the moment Start returns.
+        pthread_setname_np(watcher->thread_.native_handle(), "pyonhook-watch");
     } catch (const std::system_error&) {
         return nullptr;
     }
@@ -88,7 +90,6 @@ bool Watcher::Prepare() {
 
 void Watcher::Run() {
     current = this;
-    pthread_setname_np(pthread_self(), "pyonhook-watch");
     pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
     while (!stopping_) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
@@ -216,16 +217,18 @@ void Watcher::Track(xcb_window_t window) {
 
 void Watcher::Closed(xcb_window_t window) {
     Report(4, window);
+    // The frame stays known, holding no client, until it is destroyed itself, so that the
+    // manager taking it down is not taken for another window's changes.
     if (auto client = clients_.find(window); client != clients_.end()) {
         auto frame = clientInFrame_.find(client->second.frame);
-        if (frame != clientInFrame_.end() && frame->second == window) clientInFrame_.erase(frame);
+        if (frame != clientInFrame_.end() && frame->second == window) frame->second = XCB_NONE;
         clients_.erase(client);
     }
     framed_.erase(window);
 }
 
 void Watcher::Report(int16_t code, xcb_window_t window) {
-    if (IsClock(window)) return;
+    if (window == XCB_NONE || IsClock(window)) return;
     proc_(code, window, 0);
 }
 

@@ -54,7 +54,8 @@ class Watcher {
     void Closed(xcb_window_t client);
     void Report(int16_t code, xcb_window_t window);
     xcb_window_t TopLevelOf(xcb_window_t window);
-    // The client a child of the root stands for: the client in it, or the window itself.
+    // The client a child of the root stands for: the client in it (none once that has
+    // closed), or the window itself.
     xcb_window_t ClientOf(xcb_window_t rootChild) const;
     bool IsClock(xcb_window_t window) const;
 
