@@ -30,13 +30,15 @@ struct NoCompanions : CompanionLink {
 
 // The pictures are read from the program's folder, which is the current folder, so a
 // user may replace them; the copies built into the program stand in when they are missing.
-QImage LoadPicture(const QString& name, QSize size) {
+// Without their picture, the pictures' halves that are laid with OR stay black and those
+// laid with AND white, so that drawing them changes nothing.
+QImage LoadPicture(const QString& name, QSize size, QRect whitePart) {
     QImage image(name);
     if (image.isNull()) image.load(QStringLiteral(":/assets/") + name);
     if (image.isNull()) {
-        // Without its picture the surface stays white, which every raster step keeps.
         image = QImage(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
+        image.fill(Qt::black);
+        QPainter(&image).fillRect(whitePart, Qt::white);
     }
     return image.convertToFormat(QImage::Format_RGB32);
 }
@@ -116,8 +118,9 @@ Form1::Form1(Program& program, QWidget* parent)
     DisplayArea = QImage(121, 129, QImage::Format_RGB32);
     DisplayArea.fill(Qt::white);
     Buff = DisplayArea.copy();
-    PyonData = LoadPicture(QStringLiteral("PYONDATA.BMP"), QSize(520, 325));
-    Watch = LoadPicture(QStringLiteral("WATCH.BMP"), QSize(208, 196));
+    PyonData =
+        LoadPicture(QStringLiteral("PYONDATA.BMP"), QSize(520, 325), QRect(208, 0, 208, 325));
+    Watch = LoadPicture(QStringLiteral("WATCH.BMP"), QSize(208, 196), QRect(0, 98, 104, 98));
 
     Timer1.setInterval(500);
     Timer2.setInterval(300);
@@ -197,12 +200,6 @@ void Form1::mouseReleaseEvent(QMouseEvent* e) {
     rules_.MouseUp(ButtonCode(e->button()), ShiftCode(e->modifiers()), p.x(), p.y());
 }
 
-void Form1::moveEvent(QMoveEvent*) {
-    // Moves by anyone else (the window manager placing the window) are followed; our own
-    // drag and the step aside are known already.
-    if (!rules_.Dragging && !steppedAside_) windowPos_ = pos();
-}
-
 bool Form1::nativeEvent(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType == "xcb_generic_event_t" && x11::X11Desktop::isExpose(message, clockWindow()))
         requestRepaint();
@@ -238,17 +235,27 @@ void Form1::moveWindow(int x, int y) {
 }
 
 void Form1::moveWindowLeft(int left) {
-    steppedAside_ = left >= screenWidth();
-    if (!steppedAside_) windowPos_.setX(left);
+    const QPoint from = QPoint(x11_.available() && onScreen() ? x11_.origin(clockWindow()) : pos());
+    const bool aside = left >= screenWidth();
+    if (aside) {
+        // Window managers keep a tenth of a window on the screen, so a clock near the right
+        // edge would still cover its own place there: it steps aside to the left instead.
+        if (windowPos_.x() + 2 * width() > left) left = -width();
+    } else {
+        windowPos_.setX(left);
+    }
     move(left, windowPos_.y());
     if (!onScreen()) return;
-    // The window manager carries the move out in its own time; the capture must not start
-    // before the window has really left its place, nor end before it is back.
+    // The window manager carries the move out in its own time: the capture must not start
+    // before the window has left its place, nor the composition end before it is back.
     const QPoint target(left, windowPos_.y());
     QElapsedTimer t;
     t.start();
-    while (x11_.origin(clockWindow()) != target && t.elapsed() < kMoveTimeoutMs)
+    for (;;) {
+        const QPoint now = x11_.origin(clockWindow());
+        if (now == target || (aside && now != from) || t.elapsed() > kMoveTimeoutMs) break;
         QThread::usleep(500);
+    }
 }
 
 QPoint Form1::clientToScreen(QPoint windowPoint) { return windowPoint + windowPos_; }

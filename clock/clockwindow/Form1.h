@@ -48,7 +48,6 @@ class Form1 : public QWidget, private ClockHost, private RingHost {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
@@ -106,7 +105,6 @@ class Form1 : public QWidget, private ClockHost, private RingHost {
     int timer1Interval_ = 500;
     const QImage* shown_ = &Buff;  // the surface last copied to the window
     QPoint windowPos_;             // where the program last placed the window
-    bool steppedAside_ = false;
     bool repaintQueued_ = false;
 };
 

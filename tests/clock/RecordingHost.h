@@ -1,0 +1,129 @@
+#pragma once
+
+// A clock window made of records: every call of the rules on their host becomes one line,
+// and a test can hook what happens while events are let run.
+#include <QStringList>
+#include <functional>
+
+#include "clockwindow/ClockHost.h"
+#include "clockwindow/ClockWindowRules.h"
+
+// The time of day and the uptime, set by the test.
+struct FakeTime : pyon::TimeSource {
+    pyon::TimeOfDay t{15, 0, 0};
+    uint32_t uptime = 123456;
+    int reads = 0;
+    pyon::TimeOfDay now() override {
+        ++reads;
+        return t;
+    }
+    uint32_t uptimeMs() override { return uptime; }
+};
+
+struct RecordingHost : pyon::ClockHost {
+    QStringList calls;
+    pyon::WindowId top = 0x100;  // the clock itself is 0x100
+    QRect rect{100, 60, 104, 98};
+    int interval = 500;
+    bool danceLoads = false;
+    pyon::DanceState* dance = nullptr;
+    // Runs while the rules let events run; the call's position in `calls` is its moment.
+    std::function<void()> duringEvents;
+
+    void log(const QString& s) { calls << s; }
+
+    pyon::WindowId clockWindow() override { return 0x100; }
+    pyon::WindowId topWindow() override {
+        log(QStringLiteral("topWindow"));
+        return top;
+    }
+    void raiseWithoutActivating() override { log(QStringLiteral("raise")); }
+    int twipsPerPixel() override { return 15; }
+    int screenWidth() override { return 1024; }
+    QRect windowRect() override { return rect; }
+    void resizeWindow(int w, int h) override {
+        rect.setSize(QSize(w, h));
+        log(QStringLiteral("resize %1x%2").arg(w).arg(h));
+    }
+    void moveWindow(int x, int y) override {
+        rect.moveTo(x, y);
+        log(QStringLiteral("move %1,%2").arg(x).arg(y));
+    }
+    void moveWindowLeft(int left) override {
+        rect.moveLeft(left);
+        log(QStringLiteral("moveLeft %1").arg(left));
+    }
+    QPoint clientToScreen(QPoint p) override { return p + rect.topLeft(); }
+    void letEventsRun() override {
+        log(QStringLiteral("events"));
+        if (duringEvents) duringEvents();
+    }
+    void waitForWindowsBeneath() override { log(QStringLiteral("waitBeneath")); }
+    int timer1Interval() override { return interval; }
+    void setTimer1Interval(int ms) override {
+        interval = ms;
+        log(QStringLiteral("interval %1").arg(ms));
+    }
+    void grabScreen(int x, int y, int w, int h) override {
+        log(QStringLiteral("grab %1,%2 %3x%4").arg(x).arg(y).arg(w).arg(h));
+    }
+    void layFace(int16_t form) override { log(QStringLiteral("layFace %1").arg(form)); }
+    void showBuff() override { log(QStringLiteral("showBuff")); }
+    void clearWindowAndBuff() override { log(QStringLiteral("clearWindowAndBuff")); }
+    void clearWindow() override { log(QStringLiteral("clearWindow")); }
+    void copyBuffToDisplayArea(int w, int h) override {
+        log(QStringLiteral("copyBuff %1x%2").arg(w).arg(h));
+    }
+    void drawPose(int n, int16_t form) override {
+        log(QStringLiteral("pose %1 form %2").arg(n).arg(form));
+    }
+    void drawHands(const pyon::HandAngleSet& a, QPoint c) override {
+        log(QStringLiteral("hands %1 %2 %3 at %4,%5")
+                .arg(a.HourAngle)
+                .arg(a.MinuteAngle)
+                .arg(a.SecondAngle)
+                .arg(c.x())
+                .arg(c.y()));
+    }
+    void drawReadout(const pyon::TimeOfDay& t) override {
+        log(QStringLiteral("readout %1:%2:%3").arg(t.hour).arg(t.minute).arg(t.second));
+    }
+    void showDisplayArea(int w, int h) override {
+        log(QStringLiteral("showDisplayArea %1x%2").arg(w).arg(h));
+    }
+    void repaintStop() override { log(QStringLiteral("repaintStop")); }
+    bool loadDance() override {
+        log(QStringLiteral("loadDance"));
+        if (danceLoads && dance) dance->DanceLoaded = pyon::kTrue;
+        return danceLoads;
+    }
+    void startChecks(const pyon::TimeOfDay& t) override {
+        log(QStringLiteral("startChecks %1:%2:%3").arg(t.hour).arg(t.minute).arg(t.second));
+    }
+    void ringingStep() override { log(QStringLiteral("ringingStep")); }
+    void randomDanceChange() override { log(QStringLiteral("randomDanceChange")); }
+    void captionBarClock() override { log(QStringLiteral("captionBarClock")); }
+    void openSettingsDialog() override { log(QStringLiteral("settingsDialog")); }
+    void PyonHookStart(pyon::WindowId w) override {
+        log(QStringLiteral("PyonHookStart 0x%1").arg(w, 0, 16));
+    }
+};
+
+// The rules with everything they hold, ready to tick.
+struct RulesFixture {
+    RecordingHost host;
+    pyon::Settings settings;
+    pyon::DanceState dance;
+    pyon::RingState ring;
+    uint32_t LastDanceChange = 0;
+    FakeTime time;
+    pyon::ClockWindowRules rules{host, settings, dance, ring, LastDanceChange, time};
+
+    RulesFixture() {
+        host.dance = &dance;
+        dance.DanceLast = 2;
+        dance.DanceData[0] = 7;
+        dance.DanceData[1] = 8;
+        dance.DanceData[2] = 9;
+    }
+};

@@ -1,0 +1,183 @@
+// The real clock on a real X display with openbox: its window, the see-through round face,
+// the drag, and keeping in front.
+#include <QWidget>
+#include <QtTest>
+
+#include "DesktopProbe.h"
+
+namespace {
+
+constexpr QRgb kDesktop = 0x3a6ea5;
+constexpr QRgb kOtherDesktop = 0x804020;
+constexpr QRgb kYellow = 0xffff00;
+
+// Places of the window where the test's face sheet shows: outside its disc, and inside it
+// away from the rabbit and from the hands at the time the clock is given.
+const QPoint kCorner(2, 2);
+const QPoint kFace(20, 60);
+
+void SetDesktop(QRgb colour) {
+    QCOMPARE(Run(QStringLiteral("xsetroot"),
+                 {QStringLiteral("-solid"), QStringLiteral("#%1").arg(colour, 6, 16, QChar('0'))}),
+             0);
+}
+
+void Drag(QPoint from, QPoint to) {
+    auto s = [](int v) { return QString::number(v); };
+    QCOMPARE(
+        Run(QStringLiteral("xdotool"), {"mousemove", s(from.x()), s(from.y()), "mousedown", "1"}),
+        0);
+    QTest::qWait(150);
+    QCOMPARE(Run(QStringLiteral("xdotool"), {"mousemove", s(to.x()), s(to.y())}), 0);
+    QTest::qWait(150);
+    QCOMPARE(Run(QStringLiteral("xdotool"), {"mouseup", "1"}), 0);
+}
+
+// Waits until the clock stands at `at` with its face composed over `behind`.
+bool WaitForFace(DesktopProbe& x, uint32_t id, QPoint at, QRgb behind) {
+    return WaitFor(
+        [&] {
+            return x.origin(id) == at && DesktopProbe::pixel(at + kCorner) == behind &&
+                   DesktopProbe::pixel(at + kFace) == kYellow;
+        },
+        3000);
+}
+
+// A plain window of one colour, managed by openbox like any other program's.
+std::unique_ptr<QWidget> ColouredWindow(QRect where, QColor colour) {
+    auto w = std::make_unique<QWidget>();
+    w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setGeometry(where);
+    w->show();
+    return w;
+}
+
+}  // namespace
+
+class ClockWindowTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { SetDesktop(kDesktop); }
+
+    void windowAsPlacedAndClosedByTheWindowManager() {
+        // Lines the clock must leave alone, odd bytes and another section included.
+        const QByteArray profile = "; mine\r\n[Other]\r\nx=\xff\xfe\r\n" + Profile(1500, 900) +
+                                   "PositionLeft=99\r\nno line end";
+        DesktopProbe x;
+        ClockProcess clock(profile);
+        const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
+        QVERIFY(id != 0);
+        QCOMPARE(x.size(id), QSize(104, 98));
+        QCOMPARE(x.property(id, "WM_CLASS"), QByteArray("pyonclock\0PyonClock\0", 20));
+        QCOMPARE(QString::fromUtf8(x.property(id, "_NET_WM_NAME")),
+                 QStringLiteral("ぴょんぴょん時計"));
+        // Undecorated: openbox puts no frame around it.
+        QCOMPARE(x.property(id, "_NET_FRAME_EXTENTS"), QByteArray(16, '\0'));
+
+        QCOMPARE(Run(QStringLiteral("wmctrl"),
+                     {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)}),
+                 0);
+        QVERIFY(clock.process.waitForFinished(5000));
+        QCOMPARE(clock.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(clock.process.exitCode(), 0);
+        QCOMPARE(clock.profileBytes(), profile);
+    }
+
+    void roundFaceShowsWhatLiesBehind() {
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900));
+        const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
+        QVERIFY(id != 0);
+        QVERIFY(WaitForFace(x, id, QPoint(100, 60), kDesktop));
+
+        // Dragged onto another window, the corners show that window.
+        auto red = ColouredWindow(QRect(400, 300, 300, 250), Qt::red);
+        QVERIFY(WaitFor([] { return DesktopProbe::pixel(QPoint(550, 400)) == 0xff0000; }, 5000));
+        const QPoint grab(60, 40);
+        Drag(QPoint(100, 60) + grab, QPoint(450, 350) + grab);
+        QVERIFY(WaitForFace(x, id, QPoint(450, 350), 0xff0000));
+    }
+
+    void dragMovesByThePointersWay_data() {
+        QTest::addColumn<QPoint>("by");
+        QTest::newRow("right and down") << QPoint(100, 50);
+        QTest::newRow("partly off the screen") << QPoint(-250, 100);
+    }
+    void dragMovesByThePointersWay() {
+        QFETCH(QPoint, by);
+        DesktopProbe x;
+        ClockProcess clock(Profile(3000, 2250));
+        const QPoint start(200, 150);
+        const uint32_t id = clock.waitForWindow(x, start);
+        QVERIFY(id != 0);
+        const QPoint grab(60, 40);
+        Drag(start + grab, start + grab + by);
+        QVERIFY2(
+            WaitFor([&] { return x.origin(id) == start + by; }, 3000),
+            qPrintable(
+                QStringLiteral("window at %1,%2").arg(x.origin(id).x()).arg(x.origin(id).y())));
+        // It stays there: nothing pulls it back.
+        QTest::qWait(600);
+        QCOMPARE(x.origin(id), start + by);
+    }
+
+    void clickRecomposesInPlace() {
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900));
+        const QPoint at(100, 60);
+        const uint32_t id = clock.waitForWindow(x, at);
+        QVERIFY(id != 0);
+        QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
+        // The corners keep the desktop of the last composition...
+        SetDesktop(kOtherDesktop);
+        QTest::qWait(700);
+        QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
+        // ...until a click without moving composes the face again, in the same place.
+        Drag(at + QPoint(60, 40), at + QPoint(60, 40));
+        QVERIFY(WaitForFace(x, id, at, kOtherDesktop));
+        QTest::qWait(700);
+        QCOMPARE(x.origin(id), at);
+        QCOMPARE(DesktopProbe::pixel(at + kCorner), kOtherDesktop);
+    }
+
+    void keepingInFront_data() {
+        QTest::addColumn<int>("TopToWindow");
+        QTest::newRow("on") << -1;
+        QTest::newRow("off") << 0;
+    }
+    void keepingInFront() {
+        QFETCH(int, TopToWindow);
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900, TopToWindow));
+        const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
+        QVERIFY(id != 0);
+
+        auto other = ColouredWindow(QRect(50, 30, 300, 200), Qt::blue);
+        other->activateWindow();
+        other->raise();
+        const uint32_t otherId = uint32_t(other->winId());
+        QVERIFY(WaitFor([&] { return x.activeWindow() == otherId; }, 3000));
+
+        if (TopToWindow != 0) {
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(WaitFor([&] { return x.topClient() == id; }, 1000));
+            QVERIFY2(t.elapsed() <= 1000, "covered again within a second");
+            QTest::qWait(600);
+            QCOMPARE(x.topClient(), id);
+        } else {
+            QTest::qWait(1500);
+            QVERIFY(x.stackIndex(id) < x.stackIndex(otherId));
+        }
+        // The clock never takes the focus.
+        QCOMPARE(x.activeWindow(), otherId);
+        QCOMPARE(x.origin(id), QPoint(100, 60));
+    }
+};
+
+QTEST_MAIN(ClockWindowTest)
+#include "test_clock_window.moc"
