@@ -154,6 +154,8 @@ __attribute__((visibility("default"))) int32_t PYONHOOKPROC(int16_t code, uint32
     if (pyonhook::HasFrame(c, directFrameAtoms, wParam).value_or(false)) {
         AskClockToRepaint(c, directMessageAtoms);
     }
+    // Nobody reads this connection's events; the errors about windows gone would pile up.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) std::free(event);
     return 0;
 }
 

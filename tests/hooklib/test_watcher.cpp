@@ -212,6 +212,22 @@ class WatcherTest : public QObject {
         QCOMPARE(hooktest::WatcherThreads(), 1);
     }
 
+    void theProgramEndsCleanlyWithTheWatcherRunning_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("returning from main") << QStringLiteral("return");
+        QTest::newRow("exit from another thread") << QStringLiteral("exit");
+    }
+    void theProgramEndsCleanlyWithTheWatcherRunning() {
+        QFETCH(QString, mode);
+        QProcess helper;
+        helper.start(QStringLiteral(PYON_TOOLS_DIR "/tests/hook_exit_helper"),
+                     {hooktest::LibraryPath(), mode});
+        QVERIFY(helper.waitForFinished(10000));
+        QCOMPARE(helper.readAllStandardOutput(), QByteArray("watching\n"));
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper.exitCode(), 0);
+    }
+
     void theWatcherEndsQuietlyWhenTheDisplayGoesAway() {
         // A display of its own that the test then kills under the watcher.
         QProcess xvfb;
