@@ -19,8 +19,10 @@ QPoint HandEnd(QPoint centre, int length, double degrees) {
 
 void DrawHand(QPainter& p, QPoint centre, QPoint end, const QColor& colour) {
     // The old pens of width 3 had round ends; the white line along them is one pixel.
+    // Qt fills a wide line over the pixels whose centres it covers; shifting it by half a
+    // pixel centres it on the one-pixel line, as the old pens lay around theirs.
     p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(centre, end);
+    p.drawLine(QPointF(centre) + QPointF(0.5, 0.5), QPointF(end) + QPointF(0.5, 0.5));
     p.setPen(QPen(Qt::white, 0));
     p.drawLine(centre, end);
 }

@@ -1,0 +1,243 @@
+// The hands and the digital read-out, on the real pixels of a DisplayArea-sized surface.
+#include <QtTest>
+#include <cmath>
+#include <numbers>
+
+#include "clockwindow/Face.h"
+#include "startup/Startup.h"
+
+using namespace pyon;
+
+namespace {
+
+constexpr QRgb kBackground = 0x008080;
+constexpr QRgb kBlack = 0x000000, kWhite = 0xffffff, kRed = 0xbe0000, kBlue = 0x0000be;
+const QPoint kCentre(50, 49);
+
+QImage Surface(QRgb fill) {
+    QImage image(121, 129, QImage::Format_RGB32);
+    image.fill(fill);
+    return image;
+}
+
+QImage Hands(int h, int m, int s) {
+    QImage image = Surface(kBackground);
+    DrawHands(image, HandAngles(h, m, s), kCentre);
+    return image;
+}
+
+QRgb At(const QImage& image, QPoint p) { return image.pixel(p) & 0xffffff; }
+
+// The pixel of `colour` farthest from the centre, as (distance, angle in degrees).
+std::pair<double, double> Reach(const QImage& image, QRgb colour) {
+    double best = -1, angle = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (At(image, {x, y}) != colour) continue;
+            const double dx = x - kCentre.x(), dy = y - kCentre.y();
+            const double d = std::hypot(dx, dy);
+            if (d > best) best = d, angle = std::atan2(dy, dx) * 180 / std::numbers::pi;
+        }
+    return {best, angle};
+}
+
+// The direction in which the pixels of `colour` lie, on average, seen from the centre.
+double MeanAngle(const QImage& image, QRgb colour) {
+    double sx = 0, sy = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (At(image, {x, y}) == colour) sx += x - kCentre.x(), sy += y - kCentre.y();
+    return std::atan2(sy, sx) * 180 / std::numbers::pi;
+}
+
+double AngleGap(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+// Columns and rows of ink (anything not white).
+QRect Ink(const QImage& image) {
+    QRect r;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (At(image, {x, y}) != kWhite) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+QRect Difference(const QImage& a, const QImage& b) {
+    QRect r;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+QImage Readout(int h, int m, int s) {
+    static const std::unique_ptr<QFont> font = MakeReadoutFont();
+    QImage image = Surface(kWhite);
+    DrawReadout(image, *font, TimeOfDay{h, m, s});
+    return image;
+}
+
+}  // namespace
+
+class FaceTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void handAngles_data() {
+        QTest::addColumn<int>("h");
+        QTest::addColumn<int>("m");
+        QTest::addColumn<int>("s");
+        QTest::addColumn<double>("hour");  // as drawn
+        QTest::addColumn<double>("minute");
+        QTest::addColumn<double>("second");
+        QTest::newRow("3:00:00") << 3 << 0 << 0 << 0.0 << -90.0 << -90.0;
+        QTest::newRow("3:01:00") << 3 << 1 << 0 << 0.5 << -84.0 << -90.0;
+        QTest::newRow("3:30:00") << 3 << 30 << 0 << 15.0 << 90.0 << -90.0;
+        QTest::newRow("15:45:00") << 15 << 45 << 0 << 382.5 << 180.0 << -90.0;
+        QTest::newRow("0:00:59") << 0 << 0 << 59 << -90.0 << -90.0 << 264.0;
+    }
+    void handAngles() {
+        QFETCH(int, h);
+        QFETCH(int, m);
+        QFETCH(int, s);
+        QFETCH(double, hour);
+        QFETCH(double, minute);
+        QFETCH(double, second);
+        const HandAngleSet a = HandAngles(h, m, s);
+        QCOMPARE(DrawnHourAngle(a), hour);
+        QCOMPARE(a.MinuteAngle, minute);
+        QCOMPARE(a.SecondAngle, second);
+    }
+
+    void handsOnThePixels_data() {
+        QTest::addColumn<int>("h");
+        QTest::addColumn<int>("m");
+        QTest::addColumn<int>("s");
+        QTest::addColumn<double>("hour");
+        QTest::addColumn<double>("minute");
+        QTest::addColumn<double>("second");
+        QTest::newRow("3:00:00") << 3 << 0 << 0 << 0.0 << -90.0 << -90.0;
+        QTest::newRow("3:30:00") << 3 << 30 << 0 << 15.0 << 90.0 << -90.0;
+        QTest::newRow("15:45:00") << 15 << 45 << 0 << 22.5 << 180.0 << -90.0;
+        QTest::newRow("a minute on, 15:46:00") << 15 << 46 << 0 << 23.0 << -174.0 << -90.0;
+        QTest::newRow("a second on, 15:46:01") << 15 << 46 << 1 << 23.0 << -174.0 << -84.0;
+    }
+    void handsOnThePixels() {
+        QFETCH(int, h);
+        QFETCH(int, m);
+        QFETCH(int, s);
+        QFETCH(double, hour);
+        QFETCH(double, minute);
+        QFETCH(double, second);
+        const QImage image = Hands(h, m, s);
+        // No antialiasing: only the background and the hands' four colours.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = At(image, {x, y});
+                QVERIFY2(c == kBackground || c == kBlack || c == kWhite || c == kRed || c == kBlue,
+                         qPrintable(QString::number(c, 16)));
+            }
+        const struct {
+            QRgb colour;
+            double length, angle;
+        } hands[] = {{kBlue, 25, hour}, {kRed, 35, minute}, {kBlack, 40, second}};
+        for (const auto& hand : hands) {
+            const auto [distance, farthest] = Reach(image, hand.colour);
+            QVERIFY2(std::fabs(distance - hand.length) <= 2.0,
+                     qPrintable(QString::number(distance)));
+            // The second hand lies under the others; only its far end is sure to show.
+            const double angle = hand.colour == kBlack ? farthest : MeanAngle(image, hand.colour);
+            QVERIFY2(AngleGap(angle, hand.angle) <= 2.0, qPrintable(QString::number(angle)));
+        }
+        // The white line runs along the middle of both wide hands.
+        for (const auto& hand : {hands[0], hands[1]}) {
+            const double a = hand.angle * std::numbers::pi / 180;
+            const QPoint mid = kCentre + QPoint(int(std::lround(hand.length / 2 * std::cos(a))),
+                                                int(std::lround(hand.length / 2 * std::sin(a))));
+            QCOMPARE(At(image, mid), kWhite);
+        }
+    }
+
+    void handsAtThreeToThePixel() {
+        const QImage image = Hands(3, 0, 0);
+        // The hour hand to the right: three pixels wide, white in the middle, 25 long.
+        QCOMPARE(At(image, {60, 48}), kBlue);
+        QCOMPARE(At(image, {60, 49}), kWhite);
+        QCOMPARE(At(image, {60, 50}), kBlue);
+        QCOMPARE(At(image, {75, 49}), kWhite);
+        QCOMPARE(At(image, {78, 49}), kBackground);
+        // The minute hand up, over the second hand, which shows beyond it up to 40.
+        QCOMPARE(At(image, {49, 30}), kRed);
+        QCOMPARE(At(image, {50, 30}), kWhite);
+        QCOMPARE(At(image, {51, 30}), kRed);
+        QCOMPARE(At(image, {50, 11}), kBlack);
+        QCOMPARE(At(image, {51, 11}), kBackground);
+        QCOMPARE(At(image, {50, 6}), kBackground);
+        // Nothing below or left of the centre.
+        QCOMPARE(At(image, {40, 60}), kBackground);
+    }
+
+    void readout() {
+        const QImage morning = Readout(7, 5, 9);
+        const QImage evening = Readout(19, 5, 9);
+        const QImage secondEarlier = Readout(7, 5, 8);
+        // Black only, no antialiasing, and the text cell's top at (22, 70).
+        for (const QImage* image : {&morning, &evening}) {
+            const QRect ink = Ink(*image);
+            QVERIFY(!ink.isEmpty());
+            QVERIFY2(ink.left() >= 22 && ink.left() <= 26, qPrintable(QString::number(ink.left())));
+            QVERIFY2(ink.top() >= 70 && ink.top() <= 76, qPrintable(QString::number(ink.top())));
+            QVERIFY2(ink.bottom() < 90, qPrintable(QString::number(ink.bottom())));
+            for (int y = ink.top(); y <= ink.bottom(); ++y)
+                for (int x = ink.left(); x <= ink.right(); ++x) {
+                    const QRgb c = At(*image, {x, y});
+                    QVERIFY(c == kWhite || c == kBlack);
+                }
+        }
+        // Eight characters both times: the morning keeps its leading zero.
+        QCOMPARE(Ink(morning).right(), Ink(evening).right());
+        // 19 is not 07: the evening differs in the hours, left of what the seconds change.
+        const QRect hours = Difference(morning, evening);
+        const QRect seconds = Difference(morning, secondEarlier);
+        QVERIFY(!hours.isEmpty() && !seconds.isEmpty());
+        QVERIFY(hours.right() < seconds.left());
+        QVERIFY(hours.right() < Ink(morning).center().x() - 10);
+    }
+
+    void laysTheFaceByClockForm_data() {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QRgb>("corner");  // outside the round face's disc
+        QTest::addColumn<QRgb>("middle");
+        QTest::newRow("round") << 0 << QRgb(0x3a6ea5) << QRgb(0xffff00);
+        QTest::newRow("square") << 1 << QRgb(0x00ff00) << QRgb(0x00ff00);
+        QTest::newRow("digital") << 2 << QRgb(0x808080) << QRgb(0x808080);
+        QTest::newRow("hand-edited 3") << 3 << QRgb(0x3a6ea5) << QRgb(0x3a6ea5);
+    }
+    void laysTheFaceByClockForm() {
+        QFETCH(int, form);
+        QFETCH(QRgb, corner);
+        QFETCH(QRgb, middle);
+        // Four cells: a yellow disc on black, its mask black on white, green, grey.
+        QImage watch(208, 196, QImage::Format_RGB32);
+        watch.fill(Qt::black);
+        for (int y = 0; y < 98; ++y)
+            for (int x = 0; x < 104; ++x) {
+                const bool inside = std::hypot(x - 52, y - 49) < 40;
+                watch.setPixel(x, y, inside ? 0xffffff00 : 0xff000000);
+                watch.setPixel(x, y + 98, inside ? 0xff000000 : 0xffffffff);
+                watch.setPixel(x + 104, y, 0xff00ff00);
+                watch.setPixel(x + 104, y + 98, 0xff808080);
+            }
+        QImage buff = Surface(0x3a6ea5);
+        LayFace(buff, watch, int16_t(form));
+        QCOMPARE(At(buff, {2, 2}), corner);
+        QCOMPARE(At(buff, {52, 49}), middle);
+        // Only the 104 x 98 cell is laid.
+        QCOMPARE(At(buff, {110, 49}), QRgb(0x3a6ea5));
+        QCOMPARE(At(buff, {52, 100}), QRgb(0x3a6ea5));
+    }
+};
+
+QTEST_MAIN(FaceTest)
+#include "test_face.moc"
