@@ -9,46 +9,67 @@
 class ClockStrikesTest : public QObject {
     Q_OBJECT
   private slots:
-    void threeOClock_data() {
+    void strikes_data() {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QByteArray>("profile");  // empty: no profile file, the defaults
         QTest::addColumn<bool>("fuwaHangs");
-        QTest::newRow("both stand-ins listening") << false;
-        QTest::newRow("the fuwafuwa stand-in hangs") << true;
+        QTest::addColumn<QStringList>("kiraHears");  // %1: the clock's window
+        QTest::addColumn<int>("fuwaStrokes");
+        const QString stroke = "0x0c02 0 0", between = "0x0c02 2 0", end = "0x0c01 0 0";
+        const QStringList three = {"0x0c00 %1 0", stroke, between, stroke,
+                                   between,       stroke, between, end};
+        QTest::newRow("three o'clock") << "14:59:58" << QByteArray() << false << three << 3;
+        QTest::newRow("three o'clock, the fuwafuwa stand-in hangs")
+            << "14:59:58" << QByteArray() << true << three << 0;
+        QTest::newRow("the alarm from the profile, blank-padded")
+            << "07:29:58"
+            << QByteArray(
+                   "[PYON PYON CLOCK]\r\nAlarmTime= 730\r\nAlarmSwitch=-1\r\n"
+                   "AlarmRingCount= 4\r\n")
+            << false << QStringList{stroke, between, stroke, between, end} << 2;
     }
-    void threeOClock() {
+    void strikes() {
+        QFETCH(QString, time);
+        QFETCH(QByteArray, profile);
         QFETCH(bool, fuwaHangs);
+        QFETCH(QStringList, kiraHears);
+        QFETCH(int, fuwaStrokes);
         StandInProcess kira(QStringLiteral("pyon-kirakira"));
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"),
                             fuwaHangs ? QStringList{QStringLiteral("--hang")} : QStringList{});
         QVERIFY(WaitForWindow("TEMARI_ChildPyonPyon", nullptr) != 0);
         QVERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
 
-        QTemporaryDir profile;
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("PYONCLOCK.INI"));
+        if (!profile.isEmpty()) {
+            QFile file(ini);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(profile);
+        }
         QProcess clock;
         clock.setProcessChannelMode(QProcess::ForwardedChannels);
-        clock.start(
-            QStringLiteral(PYON_PROGRAM_DIR "/pyonclock"),
-            {QStringLiteral("--time"), QStringLiteral("14:59:58"), QStringLiteral("--profile"),
-             profile.filePath(QStringLiteral("PYONCLOCK.INI"))});
+        clock.start(QStringLiteral(PYON_PROGRAM_DIR "/pyonclock"),
+                    {QStringLiteral("--time"), time, QStringLiteral("--profile"), ini});
         QVERIFY(clock.waitForStarted());
         const std::string title = "ぴょんぴょん時計";
         const uint32_t clockWindow = WaitForWindow("PyonClock", &title);
         QVERIFY(clockWindow != 0);
 
-        QVERIFY2(kira.waitForLines(8, 12000), qPrintable(kira.lines.join(u'|')));
+        QVERIFY2(kira.waitForLines(int(kiraHears.size()), 12000),
+                 qPrintable(kira.lines.join(u'|')));
+        QTest::qWait(400);  // and nothing more
         clock.terminate();
         QVERIFY(clock.waitForFinished(5000));
 
-        const QString stroke = "0x0c02 0 0", between = "0x0c02 2 0";
-        QCOMPARE(kira.lines,
-                 QStringList({QStringLiteral("0x0c00 %1 0").arg(clockWindow), stroke, between,
-                              stroke, between, stroke, between, "0x0c01 0 0"}));
-        if (fuwaHangs) {
-            QVERIFY(fuwa.lines.isEmpty());
-        } else {
-            QCOMPARE(fuwa.lines, QStringList(3, QStringLiteral("0x0464 0 1")));
+        for (QString& line : kiraHears) {
+            if (line.contains(u'%')) line = line.arg(clockWindow);
         }
+        QCOMPARE(kira.lines, kiraHears);
+        QCOMPARE(fuwa.lines, QStringList(fuwaStrokes, QStringLiteral("0x0464 0 1")));
         // Strokes a second apart, as the half-second tick strikes on every other tick.
-        for (int i : {3, 5}) {
+        const qsizetype first = kira.lines.indexOf(QStringLiteral("0x0c02 0 0"));
+        for (qsizetype i = first + 2; i < kira.lines.size() - 1; i += 2) {
             const qint64 gap = kira.since(i) - kira.since(i - 2);
             QVERIFY2(gap > 700 && gap < 1300, qPrintable(QString::number(gap)));
         }
