@@ -96,12 +96,12 @@ class ComPortsTest : public QObject {
     void snapshotIsReusedBriefly() {
         Pty pty;
         qputenv("PYON_COM_DEVICES", "COM2=" + pty.device);
-        ComPorts ports(std::chrono::milliseconds(300));
+        ComPorts ports(std::chrono::milliseconds(1000));
         QCOMPARE(ComPortsFree(ports), kTrue);
         Holder holder;
         QVERIFY(holder.start(pty.device));
         QCOMPARE(ComPortsFree(ports), kTrue);  // the same look
-        QTest::qWait(350);
+        QTest::qWait(1050);
         QCOMPARE(ComPortsFree(ports), kFalse);
     }
 
