@@ -17,14 +17,46 @@ QPoint HandEnd(QPoint centre, int length, double degrees) {
            QPoint(int(std::lround(length * std::cos(a))), int(std::lround(length * std::sin(a))));
 }
 
-void DrawHand(QPainter& p, QPoint centre, QPoint end, const QColor& colour) {
-    // The old pens of width 3 had round ends; the white line along them is one pixel.
-    // Qt fills a wide line over the pixels whose centres it covers; shifting it by half a
-    // pixel centres it on the one-pixel line, as the old pens lay around theirs.
-    p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(QPointF(centre) + QPointF(0.5, 0.5), QPointF(end) + QPointF(0.5, 0.5));
-    p.setPen(QPen(Qt::white, 0));
-    p.drawLine(centre, end);
+void Plot(QImage& surface, int x, int y, QRgb colour) {
+    if (x < 0 || y < 0 || x >= surface.width() || y >= surface.height()) return;
+    reinterpret_cast<QRgb*>(surface.scanLine(y))[x] = colour;
+}
+
+// A one-pixel line, both ends included, stepping as Bresenham's does.
+void Line1(QImage& surface, QPoint from, QPoint to, QRgb colour) {
+    int x = from.x(), y = from.y();
+    const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
+    const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        Plot(surface, x, y, colour);
+        if (x == to.x() && y == to.y()) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x += sx;
+        if (e2 <= dx) err += dx, y += sy;
+    }
+}
+
+// A line three pixels wide with round ends: every pixel within 1.5 of the segment, so it
+// lies evenly around the one-pixel line between the same points.
+void Line3(QImage& surface, QPoint from, QPoint to, QRgb colour) {
+    const QRect box = QRect(from, to).normalized().adjusted(-2, -2, 2, 2) & surface.rect();
+    const double vx = to.x() - from.x(), vy = to.y() - from.y();
+    const double len2 = vx * vx + vy * vy;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const double px = x - from.x(), py = y - from.y();
+            const double t = len2 > 0 ? std::clamp((px * vx + py * vy) / len2, 0.0, 1.0) : 0.0;
+            const double ex = px - t * vx, ey = py - t * vy;
+            if (ex * ex + ey * ey <= 2.25) row[x] = colour;
+        }
+    }
+}
+
+void DrawHand(QImage& surface, QPoint centre, QPoint end, QRgb colour) {
+    Line3(surface, centre, end, colour);
+    Line1(surface, centre, end, 0xffffffff);
 }
 
 }  // namespace
@@ -38,12 +70,11 @@ double DrawnHourAngle(const HandAngleSet& angles) {
 }
 
 void DrawHands(QImage& surface, const HandAngleSet& angles, QPoint centre) {
-    QPainter p(&surface);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(Qt::black, 0));
-    p.drawLine(centre, HandEnd(centre, 40, angles.SecondAngle));
-    DrawHand(p, centre, HandEnd(centre, 35, angles.MinuteAngle), QColor(190, 0, 0));
-    DrawHand(p, centre, HandEnd(centre, 25, DrawnHourAngle(angles)), QColor(0, 0, 190));
+    // Drawn pixel by pixel: no antialiasing, and no painter to set up twice a second.
+    if (surface.depth() != 32) return;
+    Line1(surface, centre, HandEnd(centre, 40, angles.SecondAngle), 0xff000000);
+    DrawHand(surface, centre, HandEnd(centre, 35, angles.MinuteAngle), qRgb(190, 0, 0));
+    DrawHand(surface, centre, HandEnd(centre, 25, DrawnHourAngle(angles)), qRgb(0, 0, 190));
 }
 
 void DrawReadout(QImage& surface, const QFont& font, const TimeOfDay& now) {

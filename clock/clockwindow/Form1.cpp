@@ -78,6 +78,9 @@ int ShiftCode(Qt::KeyboardModifiers m) {
            (m & Qt::AltModifier ? 4 : 0);
 }
 
+// The window-change watcher's "repaint yourself".
+constexpr uint32_t kRepaintMessage = 0x000F;
+
 // How long the windows that the clock uncovered get to repaint before the capture.
 constexpr int kRepaintBeneathMs = 40;
 // How long the window manager gets to carry out a move of the clock.
@@ -148,6 +151,9 @@ Form1::Form1(Program& program, QWidget* parent)
             xcb_setup_roots_iterator(xcb_get_setup(x11_.connection())).data->white_pixel;
         xcb_change_window_attributes(x11_.connection(), id, XCB_CW_BACK_PIXEL, &whitePixel);
     }
+    messages_ = std::make_unique<MessageReceiver>(id, [this](uint32_t number, int32_t, int32_t) {
+        if (number == kRepaintMessage) requestRepaint();
+    });
     windowPos_ = pos();
 }
 

@@ -12,6 +12,7 @@
 #include "clockwindow/Ringing.h"
 #include "platform/TimeSource.h"
 #include "startup/Program.h"
+#include "x11/MessageReceiver.h"
 #include "x11/X11Desktop.h"
 
 class QPushButton;
@@ -101,6 +102,7 @@ class Form1 : public QWidget, private ClockHost, private RingHost {
     std::unique_ptr<Ringer> ringer_;
     ClockWindowRules rules_;
     std::function<int16_t(char*)> danceFilePicker_;
+    std::unique_ptr<MessageReceiver> messages_;
 
     int timer1Interval_ = 500;
     const QImage* shown_ = &Buff;  // the surface last copied to the window

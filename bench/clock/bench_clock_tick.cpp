@@ -1,0 +1,114 @@
+// One tick of the clock in-process, median of many: first the drawing alone (Buff onto
+// DisplayArea, the pose, the hands) next to the same drawing done the plain QPainter way,
+// then the whole tick of a real Form1 on the display, putting DisplayArea on the window.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <tuple>
+#include <vector>
+
+#include "clockwindow/Face.h"
+#include "clockwindow/Form1.h"
+#include "dance/DancePlayer.h"
+#include "startup/Startup.h"
+
+using namespace pyon;
+
+namespace {
+
+// Median and 90th percentile in microseconds of `runs` single calls.
+std::pair<double, double> Micros(int runs, const std::function<void(int)>& work) {
+    std::vector<double> us(static_cast<size_t>(runs));
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work(i);
+        us[size_t(i)] = double(t.nsecsElapsed()) / 1000.0;
+    }
+    std::sort(us.begin(), us.end());
+    return {us[us.size() / 2], us[us.size() * 9 / 10]};
+}
+
+void Print(const char* what, std::pair<double, double> m) {
+    std::printf("  %-58s median %7.1f us   p90 %7.1f us\n", what, m.first, m.second);
+}
+
+QImage Sheet(const char* name) {
+    QImage image(QString::fromLatin1(name));
+    if (image.isNull()) image.load(QStringLiteral(":/assets/") + QString::fromLatin1(name));
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QDir::setCurrent(QStringLiteral(PYON_PROGRAM_DIR));
+    const QImage PyonData = Sheet("PYONDATA.BMP");
+    const QImage Watch = Sheet("WATCH.BMP");
+    QImage Buff(121, 129, QImage::Format_RGB32);
+    Buff.fill(0xff3a6ea5);
+    LayFace(Buff, Watch, 0);
+    QImage DisplayArea(121, 129, QImage::Format_RGB32);
+    constexpr int kRuns = 20000;
+
+    std::printf("clock tick (round face, pose, hands), %d runs each:\n", kRuns);
+    Print("drawing: Buff copy + DrawPose + DrawHands", Micros(kRuns, [&](int i) {
+              BitBlt(DisplayArea, 0, 0, 104, 98, Buff, 0, 0, Rop::Copy);
+              DrawPose(DisplayArea, PyonData, i % 12, 0);
+              DrawHands(DisplayArea, HandAngles(i / 3600 % 24, i / 60 % 60, i % 60),
+                        QPoint(50, 49));
+          }));
+    // The reference: every step through QPainter, as a first Qt version would draw it.
+    Print(
+        "reference: the same through QPainter composition modes", Micros(kRuns, [&](int i) {
+            QPainter p(&DisplayArea);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPoint(0, 0), Buff, QRect(0, 0, 104, 98));
+            const int n = i % 12;
+            const QRect pose(52 * (n / 5) + 1, 65 * (n % 5) + 1, 50, 63);
+            p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            p.drawImage(QPoint(27, 15), PyonData, pose.translated(208, 0));
+            p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+            p.drawImage(QPoint(27, 15), PyonData, pose);
+            // The hands with QPainter's pens (no antialiasing), round-capped like ours.
+            const HandAngleSet a = HandAngles(i / 3600 % 24, i / 60 % 60, i % 60);
+            auto end = [](int length, double degrees) {
+                const double r = degrees * 3.14159265358979 / 180;
+                return QPointF(50 + length * std::cos(r), 49 + length * std::sin(r));
+            };
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setPen(QPen(Qt::black, 0));
+            p.drawLine(QPointF(50, 49), end(40, a.SecondAngle));
+            for (auto [len, deg, colour] : {std::tuple{35, a.MinuteAngle, QColor(190, 0, 0)},
+                                            std::tuple{25, DrawnHourAngle(a), QColor(0, 0, 190)}}) {
+                p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(QPointF(50.5, 49.5), end(len, deg) + QPointF(0.5, 0.5));
+                p.setPen(QPen(Qt::white, 0));
+                p.drawLine(QPointF(50, 49), end(len, deg));
+            }
+        }));
+
+    // The whole tick of a real clock window, shown on the display.
+    Program program;
+    program.settings.DanceRndSw = kFalse;
+    program.ReadoutFont = MakeReadoutFont();
+    Form1 form(program);
+    form.Timer1.stop();
+    form.Timer2.stop();
+    form.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    form.rules().MouseUp(kLeftButton, 0, 0, 0);
+    form.Timer1.stop();
+    constexpr int kTicks = 2000;
+    Print("whole Form1 tick on the display (to the X server)",
+          Micros(kTicks, [&](int) { form.rules().Timer1Tick(); }));
+    return 0;
+}
