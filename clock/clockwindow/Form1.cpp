@@ -118,7 +118,9 @@ Form1::Form1(Program& program, QWidget* parent)
     const int tpp = twipsPerPixel();
     setGeometry(1140 / tpp, 1500 / tpp, 5208 / tpp, 3960 / tpp);
 
-    DisplayArea = QImage(121, 129, QImage::Format_RGB32);
+    // DisplayArea goes to the X server twice a second; sharing its memory with the server
+    // spares sending its pixels each time.
+    DisplayArea = x11_.sharedImage(121, 129);
     DisplayArea.fill(Qt::white);
     Buff = DisplayArea.copy();
     PyonData =

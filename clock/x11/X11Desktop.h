@@ -31,6 +31,10 @@ class X11Desktop {
     void raise(WindowId window);
     // Where the window's origin lies on the screen, as the server knows it (round trip).
     QPoint origin(WindowId window);
+    // An RGB32 image in memory shared with the X server (MIT-SHM), so that putting it on a
+    // window sends no pixels through the socket; a plain image where sharing is not to be
+    // had (a remote display, no extension).
+    QImage sharedImage(int width, int height);
     // Puts `width` x `height` pixels of an RGB32 image on the window at (0, 0).
     void putImage(WindowId window, const QImage& image, int width, int height);
     void clear(WindowId window);
@@ -48,6 +52,8 @@ class X11Desktop {
     xcb_window_t gcWindow_ = 0;
     uint8_t depth_ = 0;
     xcb_atom_t stacking_ = XCB_NONE;
+    struct Shm;
+    Shm* shm_ = nullptr;
 };
 
 }  // namespace pyon::x11
