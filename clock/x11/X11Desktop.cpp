@@ -191,10 +191,4 @@ bool X11Desktop::isExpose(const void* xcbEvent, WindowId window) {
     return x->window == window && x->count == 0;
 }
 
-bool X11Desktop::isMapNotify(const void* xcbEvent, WindowId window) {
-    auto* e = static_cast<const xcb_generic_event_t*>(xcbEvent);
-    if ((e->response_type & 0x7f) != XCB_MAP_NOTIFY) return false;
-    return static_cast<const xcb_map_notify_event_t*>(xcbEvent)->window == window;
-}
-
 }  // namespace pyon::x11

@@ -41,7 +41,6 @@ class X11Desktop {
     void sync();  // a round trip: every event the server sent before it has arrived
     // True for the last Expose of a series on `window`.
     static bool isExpose(const void* xcbEvent, WindowId window);
-    static bool isMapNotify(const void* xcbEvent, WindowId window);
 
   private:
     xcb_atom_t atom(const char* name);
