@@ -9,18 +9,6 @@
 #include <cstring>
 
 namespace standin {
-namespace {
-
-xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
-    auto cookie = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
-}
-
-}  // namespace
-
 Options ParseOptions(int argc, char** argv, const char* usage) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -41,8 +29,8 @@ Window::Window(const std::string& instance, const std::string& windowClass,
     if (xcb_connection_has_error(c_) != 0) return;
     screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     atoms_ = pyonproto::InternAtoms(c_);
-    wmProtocols_ = Intern(c_, "WM_PROTOCOLS");
-    wmDelete_ = Intern(c_, "WM_DELETE_WINDOW");
+    wmProtocols_ = pyonproto::InternAtom(c_, "WM_PROTOCOLS");
+    wmDelete_ = pyonproto::InternAtom(c_, "WM_DELETE_WINDOW");
 
     window_ = xcb_generate_id(c_);
     const uint32_t values[] = {0x000000, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};

@@ -1,5 +1,7 @@
 #include "WindowFrame.h"
 
+#include "pyonproto.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,12 +14,6 @@ struct FreeDeleter {
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_NONE;
-}
 
 xcb_get_property_cookie_t AskWords(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
     return xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64);
@@ -52,14 +48,14 @@ Reply<xcb_get_property_reply_t> Take(xcb_connection_t* c, xcb_get_property_cooki
 
 FrameAtoms InternFrameAtoms(xcb_connection_t* c) {
     FrameAtoms atoms;
-    atoms.wmState = Intern(c, "WM_STATE");
-    atoms.frameExtents = Intern(c, "_NET_FRAME_EXTENTS");
-    atoms.motifWmHints = Intern(c, "_MOTIF_WM_HINTS");
-    atoms.netWmState = Intern(c, "_NET_WM_STATE");
-    atoms.stateHidden = Intern(c, "_NET_WM_STATE_HIDDEN");
-    atoms.stateMaxVert = Intern(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-    atoms.stateMaxHorz = Intern(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
-    atoms.netClientList = Intern(c, "_NET_CLIENT_LIST");
+    atoms.wmState = pyonproto::InternAtom(c, "WM_STATE");
+    atoms.frameExtents = pyonproto::InternAtom(c, "_NET_FRAME_EXTENTS");
+    atoms.motifWmHints = pyonproto::InternAtom(c, "_MOTIF_WM_HINTS");
+    atoms.netWmState = pyonproto::InternAtom(c, "_NET_WM_STATE");
+    atoms.stateHidden = pyonproto::InternAtom(c, "_NET_WM_STATE_HIDDEN");
+    atoms.stateMaxVert = pyonproto::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    atoms.stateMaxHorz = pyonproto::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    atoms.netClientList = pyonproto::InternAtom(c, "_NET_CLIENT_LIST");
     return atoms;
 }
 

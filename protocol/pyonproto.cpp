@@ -7,14 +7,6 @@
 namespace pyonproto {
 namespace {
 
-xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
-    auto cookie = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
-}
-
 // A property's bytes, or nothing when the window has no such property.
 std::optional<std::string> Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
                                     xcb_atom_t type) {
@@ -80,13 +72,21 @@ bool SendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type,
 
 }  // namespace
 
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+    auto cookie = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
 Atoms InternAtoms(xcb_connection_t* c) {
     Atoms atoms;
-    atoms.message = Intern(c, "_PYON_MESSAGE");
-    atoms.reply = Intern(c, "_PYON_REPLY");
-    atoms.buffer = Intern(c, "_PYON_BUFFER");
-    atoms.utf8String = Intern(c, "UTF8_STRING");
-    atoms.netWmName = Intern(c, "_NET_WM_NAME");
+    atoms.message = InternAtom(c, "_PYON_MESSAGE");
+    atoms.reply = InternAtom(c, "_PYON_REPLY");
+    atoms.buffer = InternAtom(c, "_PYON_BUFFER");
+    atoms.utf8String = InternAtom(c, "UTF8_STRING");
+    atoms.netWmName = InternAtom(c, "_NET_WM_NAME");
     return atoms;
 }
 

@@ -21,6 +21,9 @@ struct Atoms {
 
 Atoms InternAtoms(xcb_connection_t* c);
 
+// One atom by name (one round trip); XCB_NONE when the connection is broken.
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name);
+
 struct Message {
     uint32_t number = 0;
     int32_t wParam = 0;
