@@ -1,6 +1,5 @@
 #include "x11/X11Desktop.h"
 
-#include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
@@ -23,17 +22,8 @@ using Reply = std::unique_ptr<T, FreeDeleter>;
 
 }  // namespace
 
-// The MIT-SHM calls come from libxcb-shm, which Qt's xcb platform plugin has already
-// loaded into the program; they are bound from it at run time.
+// DisplayArea's pixels in memory shared with the X server (MIT-SHM).
 struct X11Desktop::Shm {
-    using Attach = xcb_void_cookie_t (*)(xcb_connection_t*, xcb_shm_seg_t, uint32_t, uint8_t);
-    using Detach = xcb_void_cookie_t (*)(xcb_connection_t*, xcb_shm_seg_t);
-    using Put = xcb_void_cookie_t (*)(xcb_connection_t*, xcb_drawable_t, xcb_gcontext_t, uint16_t,
-                                      uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, int16_t,
-                                      int16_t, uint8_t, uint8_t, uint8_t, xcb_shm_seg_t, uint32_t);
-    Attach attachChecked = nullptr;
-    Detach detach = nullptr;
-    Put put = nullptr;
     xcb_shm_seg_t seg = 0;
     uchar* memory = nullptr;
     int width = 0, height = 0;
@@ -42,14 +32,8 @@ struct X11Desktop::Shm {
 QImage X11Desktop::sharedImage(int width, int height) {
     QImage plain(width, height, QImage::Format_RGB32);
     if (c_ == nullptr || shm_ != nullptr) return plain;
-    void* lib = dlopen("libxcb-shm.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (lib == nullptr) return plain;
-    auto* id = static_cast<xcb_extension_t*>(dlsym(lib, "xcb_shm_id"));
-    auto attach = reinterpret_cast<Shm::Attach>(dlsym(lib, "xcb_shm_attach_checked"));
-    auto detach = reinterpret_cast<Shm::Detach>(dlsym(lib, "xcb_shm_detach"));
-    auto put = reinterpret_cast<Shm::Put>(dlsym(lib, "xcb_shm_put_image"));
-    if (!id || !attach || !detach || !put) return plain;
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, id);
+    // A remote display has no shared memory with us; the plain image request serves there.
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_shm_id);
     if (ext == nullptr || !ext->present) return plain;
 
     const int bytes = width * height * 4;
@@ -61,7 +45,8 @@ QImage X11Desktop::sharedImage(int width, int height) {
         return plain;
     }
     const xcb_shm_seg_t seg = xcb_generate_id(c_);
-    xcb_generic_error_t* error = xcb_request_check(c_, attach(c_, seg, uint32_t(shmid), 1));
+    xcb_generic_error_t* error =
+        xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, uint32_t(shmid), 1));
     // Once the server holds it, the segment goes away with the last of us to let it go.
     shmctl(shmid, IPC_RMID, nullptr);
     if (error != nullptr) {
@@ -69,7 +54,7 @@ QImage X11Desktop::sharedImage(int width, int height) {
         shmdt(memory);
         return plain;
     }
-    shm_ = new Shm{attach, detach, put, seg, static_cast<uchar*>(memory), width, height};
+    shm_ = new Shm{seg, static_cast<uchar*>(memory), width, height};
     return QImage(shm_->memory, width, height, width * 4, QImage::Format_RGB32);
 }
 
@@ -85,7 +70,7 @@ X11Desktop::X11Desktop() {
 X11Desktop::~X11Desktop() {
     if (c_ != nullptr && gc_ != 0) xcb_free_gc(c_, gc_);
     if (shm_ != nullptr) {
-        if (c_ != nullptr) shm_->detach(c_, shm_->seg);
+        if (c_ != nullptr) xcb_shm_detach(c_, shm_->seg);
         if (c_ != nullptr) xcb_flush(c_);
         shmdt(shm_->memory);
         delete shm_;
@@ -160,9 +145,9 @@ void X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
     if (shm_ != nullptr && image.constBits() == shm_->memory) {
         // The server reads the pixels while it carries the request out; the tick does not
         // touch the image again before its next firing, half a second later.
-        shm_->put(c_, window, gc_, uint16_t(shm_->width), uint16_t(shm_->height), 0, 0,
-                  uint16_t(width), uint16_t(height), 0, 0, depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                  shm_->seg, 0);
+        xcb_shm_put_image(c_, window, gc_, uint16_t(shm_->width), uint16_t(shm_->height), 0, 0,
+                          uint16_t(width), uint16_t(height), 0, 0, depth_,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm_->seg, 0);
         xcb_flush(c_);
         return;
     }
