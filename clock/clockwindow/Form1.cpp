@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include "clockwindow/Timer2Schedule.h"
 #include "dance/DancePlayer.h"
 #include "startup/HookLibrary.h"
 
@@ -128,11 +129,18 @@ Form1::Form1(Program& program, QWidget* parent)
     Watch = LoadPicture(QStringLiteral("WATCH.BMP"), QSize(208, 196), QRect(0, 98, 104, 98));
 
     Timer1.setInterval(500);
-    Timer2.setInterval(300);
     connect(&Timer1, &QTimer::timeout, this, [this] { rules_.Timer1Tick(); });
-    connect(&Timer2, &QTimer::timeout, this, [this] { rules_.Timer2Tick(); });
     Timer1.start();
-    Timer2.start();
+    // Timer2 wakes only at the firings of its beat where a job can act (Timer2Schedule.h);
+    // those must come on the dot, hence a precise timer.
+    Timer2.setSingleShot(true);
+    Timer2.setTimerType(Qt::PreciseTimer);
+    connect(&Timer2, &QTimer::timeout, this, [this] {
+        rules_.Timer2Tick();
+        scheduleTimer2();
+    });
+    timer2Origin_ = time_.uptimeMs();
+    scheduleTimer2();
 
     STOP = new QPushButton(QStringLiteral("STOP"), this);
     STOP->setGeometry(480 / tpp, 1200 / tpp, 615 / tpp, 270 / tpp);
@@ -163,8 +171,18 @@ Form1::~Form1() = default;
 
 void Form1::showModally() {
     rules_.Load();
+    scheduleTimer2();  // the load set LastDanceChange
     show();
     QApplication::exec();
+}
+
+void Form1::scheduleTimer2() {
+    const std::optional<uint32_t> sleep = Timer2Sleep(timer2Origin_, time_.uptimeMs(),
+                                                      program_.settings, program_.LastDanceChange);
+    if (sleep)
+        Timer2.start(int(*sleep));
+    else
+        Timer2.stop();
 }
 
 void Form1::requestRepaint() {
@@ -367,6 +385,8 @@ void Form1::captionBarClock() {
 void Form1::openSettingsDialog() {
     // The settings dialog comes with its own issue: it will be shown modally here, as a
     // child of this window so that the window manager keeps it above the clock.
+    // What it changed may wake Timer2 sooner or later.
+    scheduleTimer2();
 }
 
 void Form1::PyonHookStart(WindowId clockWindow) {

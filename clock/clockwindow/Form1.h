@@ -32,6 +32,9 @@ class Form1 : public QWidget, private ClockHost, private RingHost {
     void showModally();
     // A repaint request: the window was uncovered, or the watcher saw other windows change.
     void requestRepaint();
+    // Sets Timer2 for the next firing of its beat at which a job can act; called again
+    // whenever the settings may have changed.
+    void scheduleTimer2();
 
     // The controls.
     QImage DisplayArea;
@@ -105,6 +108,7 @@ class Form1 : public QWidget, private ClockHost, private RingHost {
     std::unique_ptr<MessageReceiver> messages_;
 
     int timer1Interval_ = 500;
+    uint32_t timer2Origin_ = 0;  // the uptime at which Timer2's beat began
     const QImage* shown_ = &Buff;  // the surface last copied to the window
     QPoint windowPos_;             // where the program last placed the window
     bool repaintQueued_ = false;
