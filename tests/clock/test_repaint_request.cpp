@@ -1,0 +1,75 @@
+// A repaint request makes the running clock take a fresh look behind its round face:
+// sent as the window-change watcher's message 0x000F, or made by the watcher itself when
+// another framed window moves while the clock is kept in front.
+#include <QWidget>
+#include <QtTest>
+
+#include "DesktopProbe.h"
+
+namespace {
+
+constexpr QRgb kDesktop = 0x3a6ea5;
+constexpr QRgb kNewDesktop = 0x804020;
+const QPoint kAt(100, 60);
+const QPoint kCorner(2, 2);
+
+void SetDesktop(QRgb colour) {
+    QCOMPARE(Run(QStringLiteral("xsetroot"),
+                 {QStringLiteral("-solid"), QStringLiteral("#%1").arg(colour, 6, 16, QChar('0'))}),
+             0);
+}
+
+void SendRepaint(uint32_t to) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const pyonproto::Atoms atoms = pyonproto::InternAtoms(c);
+    QVERIFY(pyonproto::Send(c, atoms, to, pyonproto::Message{0x000F, 0, 0, 0, 1}));
+    xcb_disconnect(c);
+}
+
+}  // namespace
+
+class RepaintRequestTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void freshLookBehind_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("topToWindow");
+        QTest::addColumn<bool>("recomposed");
+        QTest::newRow("message 0x000F") << "message" << 0 << true;
+        QTest::newRow("another window moves, kept in front") << "move" << -1 << true;
+        QTest::newRow("another window moves, not kept in front") << "move" << 0 << false;
+    }
+    void freshLookBehind() {
+        QFETCH(QString, how);
+        QFETCH(int, topToWindow);
+        QFETCH(bool, recomposed);
+        SetDesktop(kDesktop);
+        // A framed window of another client, away from the clock.
+        QWidget other;
+        other.setGeometry(500, 400, 200, 150);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+        DesktopProbe x;
+        ClockProcess clock(Profile(kAt.x() * 15, kAt.y() * 15, topToWindow));
+        const uint32_t id = clock.waitForWindow(x, kAt);
+        QVERIFY(id != 0);
+        QVERIFY(WaitFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kDesktop; }, 3000));
+
+        // The desktop changes colour; nothing tells the clock, so its corners keep the old one.
+        SetDesktop(kNewDesktop);
+        QTest::qWait(600);
+        QCOMPARE(DesktopProbe::pixel(kAt + kCorner), kDesktop);
+
+        if (how == "message")
+            SendRepaint(id);
+        else
+            other.move(520, 420);
+        const bool fresh =
+            WaitFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kNewDesktop; }, 2000);
+        QCOMPARE(fresh, recomposed);
+    }
+};
+
+QTEST_MAIN(RepaintRequestTest)
+#include "test_repaint_request.moc"
