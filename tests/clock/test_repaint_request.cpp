@@ -55,6 +55,8 @@ class RepaintRequestTest : public QObject {
         const uint32_t id = clock.waitForWindow(x, kAt);
         QVERIFY(id != 0);
         QVERIFY(WaitFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kDesktop; }, 3000));
+        // The compositions that follow the window's first appearance are over.
+        QTest::qWait(1000);
 
         // The desktop changes colour; nothing tells the clock, so its corners keep the old one.
         SetDesktop(kNewDesktop);
@@ -66,7 +68,7 @@ class RepaintRequestTest : public QObject {
         else
             other.move(520, 420);
         const bool fresh =
-            WaitFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kNewDesktop; }, 2000);
+            WaitFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kNewDesktop; }, 3000);
         QCOMPARE(fresh, recomposed);
     }
 };
