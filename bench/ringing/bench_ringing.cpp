@@ -13,29 +13,16 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchTiming.h"
 #include "clockwindow/Ringing.h"
 #include "platform/ComPorts.h"
 #include "x11/X11CompanionLink.h"
 
 using namespace pyon;
+using bench::nsPerCall;
+using bench::report;
 
 namespace {
-
-double nsPerCall(int calls, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < calls; ++i) work();
-        best = std::min(best, double(timer.nsecsElapsed()) / calls);
-    }
-    return best;
-}
-
-void report(const char* what, double ns, double referenceNs, const char* reference) {
-    std::printf("%-42s %10.0f ns   (%-34s %10.0f ns, ratio %.2f)\n", what, ns, reference,
-                referenceNs, ns / referenceNs);
-}
 
 int ProcessCount() {
     int n = 0;

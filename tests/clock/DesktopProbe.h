@@ -121,6 +121,13 @@ inline int Run(const QString& program, const QStringList& args) {
     return QProcess::execute(program, args);
 }
 
+// Paints the root window (the desktop) in one colour.
+inline void SetDesktop(QRgb colour) {
+    QCOMPARE(Run(QStringLiteral("xsetroot"),
+                 {QStringLiteral("-solid"), QStringLiteral("#%1").arg(colour, 6, 16, QChar('0'))}),
+             0);
+}
+
 // The clock-face sheet these tests draw for themselves: a yellow disc of radius 40 at
 // (52, 49) over black, its mask black on white; the square face green, the panel grey.
 inline QImage TestFaceSheet() {

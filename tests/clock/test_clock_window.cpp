@@ -16,12 +16,6 @@ constexpr QRgb kYellow = 0xffff00;
 const QPoint kCorner(2, 2);
 const QPoint kFace(20, 60);
 
-void SetDesktop(QRgb colour) {
-    QCOMPARE(Run(QStringLiteral("xsetroot"),
-                 {QStringLiteral("-solid"), QStringLiteral("#%1").arg(colour, 6, 16, QChar('0'))}),
-             0);
-}
-
 void Drag(QPoint from, QPoint to) {
     auto s = [](int v) { return QString::number(v); };
     QCOMPARE(

@@ -13,12 +13,6 @@ constexpr QRgb kNewDesktop = 0x804020;
 const QPoint kAt(100, 60);
 const QPoint kCorner(2, 2);
 
-void SetDesktop(QRgb colour) {
-    QCOMPARE(Run(QStringLiteral("xsetroot"),
-                 {QStringLiteral("-solid"), QStringLiteral("#%1").arg(colour, 6, 16, QChar('0'))}),
-             0);
-}
-
 void SendRepaint(uint32_t to) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const pyonproto::Atoms atoms = pyonproto::InternAtoms(c);
