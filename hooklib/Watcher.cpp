@@ -80,6 +80,7 @@ bool Watcher::Prepare() {
         return false;
     }
     SyncClients(false);
+    RememberGeometries();
     if (clock_ != XCB_NONE && !clients_.contains(clock_)) {
         xcb_window_t top = TopLevelOf(clock_);
         if (top != clock_) clientInFrame_[top] = clock_;
@@ -111,7 +112,17 @@ void Watcher::Handle(const xcb_generic_event_t* event) {
         case XCB_CONFIGURE_NOTIFY: {
             auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
             // Only what the root tells: a client's own notices repeat its frame's moves.
-            if (e->event == root_) Report(0, ClientOf(e->window));
+            // Raising or activating another window restacks it without moving it: that
+            // changes nothing behind the clock.
+            if (e->event != root_) break;
+            if (MovedOrSized(e->window, {e->x, e->y, e->width, e->height, e->border_width}))
+                Report(0, ClientOf(e->window));
+            break;
+        }
+        case XCB_CREATE_NOTIFY: {
+            auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+            if (e->parent == root_)
+                geometry_[e->window] = {e->x, e->y, e->width, e->height, e->border_width};
             break;
         }
         case XCB_UNMAP_NOTIFY: {
@@ -127,6 +138,7 @@ void Watcher::Handle(const xcb_generic_event_t* event) {
         }
         case XCB_DESTROY_NOTIFY: {
             auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+            geometry_.erase(e->window);
             if (clients_.contains(e->window)) {
                 Closed(e->window);
             } else if (auto frame = clientInFrame_.find(e->window); frame != clientInFrame_.end()) {
@@ -141,6 +153,7 @@ void Watcher::Handle(const xcb_generic_event_t* event) {
         case XCB_REPARENT_NOTIFY: {
             auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
             if (e->event != root_) break;
+            geometry_.erase(e->window);  // known again at its next ConfigureNotify
             std::erase_if(clientInFrame_,
                           [&](const auto& entry) { return entry.second == e->window; });
             xcb_window_t top = e->parent == root_ ? e->window : TopLevelOf(e->window);
@@ -174,6 +187,34 @@ void Watcher::Handle(const xcb_generic_event_t* event) {
         default:
             break;  // errors about windows gone meanwhile, and everything else
     }
+}
+
+void Watcher::RememberGeometries() {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+    if (tree == nullptr) return;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    // All questions first, then the answers: one round trip for the whole desktop.
+    std::vector<xcb_get_geometry_cookie_t> cookies;
+    cookies.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) cookies.push_back(xcb_get_geometry(connection_, children[i]));
+    for (int i = 0; i < count; ++i) {
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(connection_, cookies[size_t(i)], nullptr);
+        if (g != nullptr)
+            geometry_[children[i]] = {g->x, g->y, g->width, g->height, g->border_width};
+        std::free(g);
+    }
+    std::free(tree);
+}
+
+bool Watcher::MovedOrSized(xcb_window_t rootChild, const Geometry& now) {
+    auto [known, added] = geometry_.try_emplace(rootChild, now);
+    if (added) return true;  // never seen before: it may well have moved
+    const bool changed = !(known->second == now);
+    known->second = now;
+    return changed;
 }
 
 void Watcher::SyncClients(bool report) {

@@ -44,12 +44,21 @@ class Watcher {
         xcb_window_t frame = XCB_NONE;  // the child of the root holding it (itself if none)
         ShowState show;
     };
+    // Where a child of the root stands; a restack alone leaves it as it is.
+    struct Geometry {
+        int16_t x = 0, y = 0;
+        uint16_t width = 0, height = 0, border = 0;
+        bool operator==(const Geometry&) const = default;
+    };
 
     Watcher(xcb_connection_t* connection, xcb_window_t clockWindow, HookProc proc);
     bool Prepare();
     void Run();
     void Handle(const xcb_generic_event_t* event);
     void SyncClients(bool report);
+    void RememberGeometries();
+    // Whether a ConfigureNotify moved or sized the window, rather than only restacked it.
+    bool MovedOrSized(xcb_window_t rootChild, const Geometry& now);
     void Track(xcb_window_t client);
     void Closed(xcb_window_t client);
     void Report(int16_t code, xcb_window_t window);
@@ -69,7 +78,8 @@ class Watcher {
     std::atomic<bool> stopping_{false};
     std::unordered_map<xcb_window_t, Client> clients_;
     std::unordered_map<xcb_window_t, xcb_window_t> clientInFrame_;
-    std::unordered_map<xcb_window_t, bool> framed_;  // the last answer seen while alive
+    std::unordered_map<xcb_window_t, bool> framed_;        // the last answer seen while alive
+    std::unordered_map<xcb_window_t, Geometry> geometry_;  // of the root's children
     std::thread thread_;
 };
 

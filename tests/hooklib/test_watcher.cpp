@@ -128,6 +128,38 @@ class WatcherTest : public QObject {
         library_->setTopMost(0);
     }
 
+    void raisingAnotherWindowAsksForNothing() {
+        // Activating a window restacks the frames without moving them: nothing behind the
+        // clock changes. Two xterms take turns at the top.
+        hooktest::Xterm first(display_, QStringLiteral("PyonWatchTest%1").arg(++xterms_));
+        hooktest::Xterm second(display_, QStringLiteral("PyonWatchTest%1").arg(++xterms_));
+        const xcb_window_t windows[] = {first.Window(), second.Window()};
+        QVERIFY(windows[0] != 0 && windows[1] != 0);
+        library_->setTopMost(-1);
+        Quieten(clock_);
+        const xcb_atom_t stacking = display_.Atom("_NET_CLIENT_LIST_STACKING");
+        for (int turn = 0; turn < 4; ++turn) {
+            const xcb_window_t w = windows[turn % 2];
+            display_.AskManager(w, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
+            QVERIFY2(WaitFor(
+                         [&] {
+                             auto order = display_.Words(display_.Root(), stacking);
+                             return order && !order->empty() && order->back() == w;
+                         },
+                         3000),
+                     "the window manager did not raise the window");
+        }
+        display_.Settle(400);
+        QCOMPARE(display_.TakeRepaints(clock_), 0);
+        // The watcher still hears a real move.
+        auto place = display_.Geometry(windows[0]);
+        QVERIFY(place);
+        display_.MoveResize(windows[0], place->at(0) + 30, place->at(1) + 20, place->at(2),
+                            place->at(3));
+        QVERIFY(WaitFor([&] { return display_.TakeRepaints(clock_) > 0; }, 3000));
+        library_->setTopMost(0);
+    }
+
     void theClocksOwnMovesAskForNothing() {
         library_->setTopMost(-1);
         Quieten(clock_);
