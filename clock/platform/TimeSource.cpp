@@ -5,27 +5,33 @@
 namespace pyon {
 namespace {
 
-long secondsOfDay(const TimeOfDay& t) { return t.hour * 3600L + t.minute * 60L + t.second; }
+int64_t RealTimeMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
-TimeOfDay localNow() {
-    std::time_t now = std::time(nullptr);
+TimeOfDay LocalTimeOfDay(int64_t ms) {
+    const std::time_t seconds = std::time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&seconds, &local);
     return {local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 }  // namespace
 
 void SystemTimeSource::startAt(const TimeOfDay& t) {
-    offsetSeconds_ = secondsOfDay(t) - secondsOfDay(localNow());
+    // Kept to the millisecond, so that the given time is reached a whole second after
+    // start-up rather than somewhere within it.
+    const int64_t now = RealTimeMs();
+    const TimeOfDay local = LocalTimeOfDay(now);
+    const int64_t intoTheSecond = ((now % 1000) + 1000) % 1000;
+    const int64_t localMs =
+        (local.hour * 3600 + local.minute * 60 + local.second) * int64_t(1000) + intoTheSecond;
+    offsetMs_ = (t.hour * 3600 + t.minute * 60 + t.second) * int64_t(1000) - localMs;
 }
 
-TimeOfDay SystemTimeSource::now() {
-    TimeOfDay t = localNow();
-    if (offsetSeconds_ == 0) return t;
-    long s = ((secondsOfDay(t) + offsetSeconds_) % 86400 + 86400) % 86400;
-    return {int(s / 3600), int(s / 60 % 60), int(s % 60)};
-}
+TimeOfDay SystemTimeSource::now() { return LocalTimeOfDay(RealTimeMs() + offsetMs_); }
 
 uint32_t SystemTimeSource::uptimeMs() {
     timespec ts{};

@@ -12,7 +12,7 @@ struct TimeOfDay {
 
 // The time of day and the uptime, the two clocks the program reads.
 class TimeSource {
-public:
+  public:
     virtual ~TimeSource() = default;
     // The current time of day (through the --time offset, when one was given).
     virtual TimeOfDay now() = 0;
@@ -20,16 +20,16 @@ public:
     virtual uint32_t uptimeMs() = 0;
 };
 
-// The real clocks: local time plus a fixed offset in seconds, and CLOCK_MONOTONIC.
+// The real clocks: local time plus a fixed offset in milliseconds, and CLOCK_MONOTONIC.
 class SystemTimeSource : public TimeSource {
-public:
+  public:
     // Makes now() answer `hour:minute:second` at this moment and then advance in real time.
     void startAt(const TimeOfDay& t);
     TimeOfDay now() override;
     uint32_t uptimeMs() override;
 
-private:
-    long offsetSeconds_ = 0;
+  private:
+    int64_t offsetMs_ = 0;
 };
 
 }  // namespace pyon
