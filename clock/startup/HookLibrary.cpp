@@ -14,7 +14,9 @@ HookLibrary::~HookLibrary() {
     if (handle_ != nullptr) dlclose(handle_);
 }
 
-void* HookLibrary::bind(const char* name) {
+void* HookLibrary::bind(Export& entry) {
+    if (entry.tried) return entry.function;
+    entry.tried = true;
     if (failed_) return nullptr;
     if (handle_ == nullptr) {
         handle_ = dlopen(path_.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
@@ -24,26 +26,26 @@ void* HookLibrary::bind(const char* name) {
             return nullptr;
         }
     }
-    void* symbol = dlsym(handle_, name);
-    if (symbol == nullptr) {
-        std::fprintf(stderr, "pyonclock: %s has no export %s\n", qPrintable(path_), name);
+    entry.function = dlsym(handle_, entry.name);
+    if (entry.function == nullptr) {
+        std::fprintf(stderr, "pyonclock: %s has no export %s\n", qPrintable(path_), entry.name);
     }
-    return symbol;
+    return entry.function;
 }
 
 void HookLibrary::PyonSetTopMost(int16_t flag) {
     using Fn = int16_t (*)(int16_t);
-    if (auto fn = reinterpret_cast<Fn>(bind("PYONSETTOPMOST"))) fn(flag);
+    if (auto fn = reinterpret_cast<Fn>(bind(setTopMost_))) fn(flag);
 }
 
 void HookLibrary::PyonHookStart(WindowId clockWindow) {
     using Fn = uint32_t (*)(uint32_t);
-    if (auto fn = reinterpret_cast<Fn>(bind("PYONHOOKSTART"))) fn(clockWindow);
+    if (auto fn = reinterpret_cast<Fn>(bind(hookStart_))) fn(clockWindow);
 }
 
 int16_t HookLibrary::GetDanceFileName(WindowId window, char* buffer255) {
     using Fn = int16_t (*)(uint32_t, char*);
-    if (auto fn = reinterpret_cast<Fn>(bind("GETDANCEFILENAME"))) return fn(window, buffer255);
+    if (auto fn = reinterpret_cast<Fn>(bind(danceFileName_))) return fn(window, buffer255);
     return 0;
 }
 

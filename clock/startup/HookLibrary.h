@@ -23,11 +23,20 @@ class HookLibrary {
     int16_t GetDanceFileName(WindowId window, char* buffer255);
 
   private:
-    void* bind(const char* name);
+    // One export, bound at its first call; a missing one is told once and then skipped.
+    struct Export {
+        const char* name;
+        void* function = nullptr;
+        bool tried = false;
+    };
+    void* bind(Export& entry);
 
     QString path_;
     void* handle_ = nullptr;
     bool failed_ = false;
+    Export setTopMost_{"PYONSETTOPMOST"};
+    Export hookStart_{"PYONHOOKSTART"};
+    Export danceFileName_{"GETDANCEFILENAME"};
 };
 
 }  // namespace pyon

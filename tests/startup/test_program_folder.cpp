@@ -1,4 +1,6 @@
 // The program's folder is relocatable, and a missing or broken library is told once.
+#include <dlfcn.h>
+
 #include <QtTest>
 
 #include "pyonproto.h"
@@ -37,14 +39,17 @@ class ProgramFolderTest : public QObject {
   private slots:
     void runsFromACopy_data() {
         QTest::addColumn<QString>("library");  // what becomes of libpyonhook.so in the copy
-        QTest::addColumn<bool>("complaint");
-        QTest::newRow("whole copy") << "keep" << false;
-        QTest::newRow("library missing") << "remove" << true;
-        QTest::newRow("library broken") << "garbage" << true;
+        QTest::addColumn<int>("complaints");   // lines on stderr naming it
+        QTest::newRow("whole copy") << "keep" << 0;
+        QTest::newRow("library missing") << "remove" << 1;
+        QTest::newRow("library broken") << "garbage" << 1;
+        // Each of the three exports the clock calls is missing: each is told once, however
+        // often the clock calls it.
+        QTest::newRow("library without the exports") << "other" << 3;
     }
     void runsFromACopy() {
         QFETCH(QString, library);
-        QFETCH(bool, complaint);
+        QFETCH(int, complaints);
         QTemporaryDir dir;
         const QString lib = QStringLiteral("libpyonhook.so");
         CopyProgramFolder(dir.path(), library == "keep" ? QString() : lib);
@@ -52,15 +57,28 @@ class ProgramFolderTest : public QObject {
             QFile broken(dir.filePath(lib));
             QVERIFY(broken.open(QIODevice::WriteOnly));
             broken.write("this is not a shared library\n");
+        } else if (library == "other") {
+            // A real shared library of another kind: libxcb, which this test uses itself.
+            Dl_info xcb{};
+            QVERIFY(dladdr(reinterpret_cast<void*>(&xcb_connect), &xcb) != 0);
+            QVERIFY(QFile::copy(QString::fromLocal8Bit(xcb.dli_fname), dir.filePath(lib)));
         }
+        // A dance change every second, so the picker is asked for a file several times.
         QTemporaryDir config;
+        const QString profilePath = config.filePath(QStringLiteral("PYONCLOCK.INI"));
+        const QByteArray profile = "[PYON PYON CLOCK]\r\nDanceRndInterval= 1\r\n";
+        {
+            QFile f(profilePath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(profile);
+        }
         QProcess clock;
         clock.start(
             dir.filePath(QStringLiteral("pyonclock")),
             {QStringLiteral("--profile"), config.filePath(QStringLiteral("PYONCLOCK.INI"))});
         QVERIFY(clock.waitForStarted());
         QVERIFY2(WaitForClockWindow(10000) != 0, "the copied clock shows its window");
-        QTest::qWait(700);  // a few ticks run without the library
+        QTest::qWait(3500);  // ticks and dance changes run without the library
         QCOMPARE(clock.state(), QProcess::Running);
         clock.terminate();
         QVERIFY(clock.waitForFinished(5000));
@@ -68,14 +86,13 @@ class ProgramFolderTest : public QObject {
         const QStringList lines = QString::fromLocal8Bit(clock.readAllStandardError())
                                       .split(u'\n', Qt::SkipEmptyParts)
                                       .filter(QStringLiteral("libpyonhook.so"));
-        if (complaint) {
-            QCOMPARE(lines.size(), 1);
-            QVERIFY2(lines[0].contains(dir.filePath(lib)), qPrintable(lines[0]));
-        } else {
-            QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
-        }
+        QVERIFY2(lines.size() == complaints, qPrintable(lines.join(u'\n')));
+        for (const QString& line : lines)
+            QVERIFY2(line.contains(dir.filePath(lib)), qPrintable(line));
         // Nothing was written at start-up or exit.
-        QVERIFY(!QFile::exists(config.filePath(QStringLiteral("PYONCLOCK.INI"))));
+        QFile f(profilePath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), profile);
     }
 };
 
