@@ -1,5 +1,7 @@
 // The real clock on a real X display with openbox: its window, the see-through round face,
 // the drag, and keeping in front.
+#include <signal.h>
+
 #include <QWidget>
 #include <QtTest>
 
@@ -150,11 +152,19 @@ class ClockWindowTest : public QObject {
         const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
         QVERIFY(id != 0);
 
+        // The clock is held still while another window is activated over it, so that the
+        // window is seen covering it before the clock may answer.
+        const pid_t pid = pid_t(clock.process.processId());
+        QCOMPARE(kill(pid, SIGSTOP), 0);
         auto other = ColouredWindow(QRect(50, 30, 300, 200), Qt::blue);
         other->activateWindow();
         other->raise();
         const uint32_t otherId = uint32_t(other->winId());
-        QVERIFY(WaitFor([&] { return x.activeWindow() == otherId; }, 3000));
+        const bool covered = WaitFor(
+            [&] { return x.activeWindow() == otherId && x.stackIndex(otherId) > x.stackIndex(id); },
+            3000);
+        QCOMPARE(kill(pid, SIGCONT), 0);
+        QVERIFY2(covered, "the other window came over the clock");
 
         if (TopToWindow != 0) {
             QElapsedTimer t;
