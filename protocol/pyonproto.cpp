@@ -2,60 +2,75 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace pyonproto {
 namespace {
 
-// A property's bytes, or nothing when the window has no such property.
-std::optional<std::string> Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
-                                    xcb_atom_t type) {
-    auto cookie = xcb_get_property(c, 0, w, property, type, 0, 1024);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    if (reply == nullptr) return std::nullopt;
-    std::optional<std::string> value;
-    if (reply->type != XCB_NONE && reply->format == 8) {
-        value = std::string(static_cast<const char*>(xcb_get_property_value(reply)),
-                            size_t(xcb_get_property_value_length(reply)));
-    }
-    std::free(reply);
-    return value;
+// Frees an xcb reply when it goes out of scope.
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// A property's bytes from its reply, or nothing when the window has no such property.
+std::optional<std::string> Text(const xcb_get_property_reply_t* reply) {
+    if (reply == nullptr || reply->type == XCB_NONE || reply->format != 8) return std::nullopt;
+    return std::string(static_cast<const char*>(
+                           xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(reply))),
+                       size_t(xcb_get_property_value_length(reply)));
 }
 
-bool Matches(xcb_connection_t* c, const Atoms& atoms, xcb_window_t w,
-             const std::string& windowClass, const std::string* title) {
-    auto wmClass = Property(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-    if (!wmClass) return false;
-    // WM_CLASS holds two zero-ended strings: the instance, then the class.
-    size_t firstEnd = wmClass->find('\0');
-    if (firstEnd == std::string::npos) return false;
-    std::string cls = wmClass->substr(firstEnd + 1);
+// The class part of WM_CLASS: the second of its two zero-ended strings.
+std::optional<std::string> ClassPart(const std::string& wmClass) {
+    size_t firstEnd = wmClass.find('\0');
+    if (firstEnd == std::string::npos) return std::nullopt;
+    std::string cls = wmClass.substr(firstEnd + 1);
     if (size_t end = cls.find('\0'); end != std::string::npos) cls.resize(end);
-    if (cls != windowClass) return false;
-    if (title == nullptr) return true;
-    auto name = Property(c, w, atoms.netWmName, atoms.utf8String);
-    if (!name) name = Property(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
-    return name && *name == *title;
+    return cls;
 }
 
-xcb_window_t Search(xcb_connection_t* c, const Atoms& atoms, xcb_window_t parent, int depth,
-                    const std::string& windowClass, const std::string* title) {
-    auto cookie = xcb_query_tree(c, parent);
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, cookie, nullptr);
-    if (tree == nullptr) return 0;
-    std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
-                                       xcb_query_tree_children(tree) +
-                                           xcb_query_tree_children_length(tree));
-    std::free(tree);
-    for (xcb_window_t child : children) {
-        if (Matches(c, atoms, child, windowClass, title)) return child;
-        if (depth < 3) {
-            if (xcb_window_t found = Search(c, atoms, child, depth + 1, windowClass, title)) {
-                return found;
-            }
+xcb_get_property_cookie_t Ask(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+                              xcb_atom_t type) {
+    return xcb_get_property(c, 0, w, property, type, 0, 1024);
+}
+
+// The windows down to three levels below the root, in the order of a depth-first walk.
+// Each level's trees are asked for all at once, so the walk costs three round trips
+// however many windows there are.
+std::vector<xcb_window_t> WindowsBelow(xcb_connection_t* c, xcb_window_t root) {
+    std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> children;
+    std::vector<xcb_window_t> level{root};
+    for (int depth = 1; depth <= 3 && !level.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> cookies;
+        cookies.reserve(level.size());
+        for (xcb_window_t w : level) cookies.push_back(xcb_query_tree(c, w));
+        std::vector<xcb_window_t> next;
+        for (size_t i = 0; i < level.size(); ++i) {
+            Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookies[i], nullptr));
+            if (!tree) continue;
+            const xcb_window_t* first = xcb_query_tree_children(tree.get());
+            std::vector<xcb_window_t> list(first,
+                                           first + xcb_query_tree_children_length(tree.get()));
+            next.insert(next.end(), list.begin(), list.end());
+            children[level[i]] = std::move(list);
         }
+        level = std::move(next);
     }
-    return 0;
+    std::vector<xcb_window_t> order;
+    auto walk = [&](auto& self, xcb_window_t parent) -> void {
+        auto found = children.find(parent);
+        if (found == children.end()) return;
+        for (xcb_window_t child : found->second) {
+            order.push_back(child);
+            self(self, child);
+        }
+    };
+    walk(walk, root);
+    return order;
 }
 
 bool SendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type,
@@ -113,7 +128,42 @@ xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::stri
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
     if (screen.rem == 0) return 0;
-    return Search(c, atoms, screen.data->root, 1, windowClass, title);
+    const std::vector<xcb_window_t> windows = WindowsBelow(c, screen.data->root);
+
+    // Every window's class in one round trip, then the titles of those of the class.
+    std::vector<xcb_get_property_cookie_t> classCookies;
+    classCookies.reserve(windows.size());
+    for (xcb_window_t w : windows)
+        classCookies.push_back(Ask(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
+    std::vector<xcb_window_t> ofTheClass;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, classCookies[i], nullptr));
+        auto wmClass = Text(reply.get());
+        if (wmClass && ClassPart(*wmClass) == windowClass) ofTheClass.push_back(windows[i]);
+    }
+    if (title == nullptr) return ofTheClass.empty() ? 0 : ofTheClass.front();
+
+    struct TitleCookies {
+        xcb_get_property_cookie_t netWmName, wmName;
+    };
+    std::vector<TitleCookies> titleCookies;
+    titleCookies.reserve(ofTheClass.size());
+    for (xcb_window_t w : ofTheClass) {
+        titleCookies.push_back({Ask(c, w, atoms.netWmName, atoms.utf8String),
+                                Ask(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY)});
+    }
+    xcb_window_t found = 0;
+    for (size_t i = 0; i < ofTheClass.size(); ++i) {
+        // Every reply is taken, so none is left behind on the connection.
+        Reply<xcb_get_property_reply_t> net(
+            xcb_get_property_reply(c, titleCookies[i].netWmName, nullptr));
+        Reply<xcb_get_property_reply_t> old(
+            xcb_get_property_reply(c, titleCookies[i].wmName, nullptr));
+        auto name = Text(net.get());
+        if (!name) name = Text(old.get());
+        if (found == 0 && name && *name == *title) found = ofTheClass[i];
+    }
+    return found;
 }
 
 }  // namespace pyonproto
