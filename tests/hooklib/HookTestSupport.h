@@ -259,7 +259,11 @@ class Xterm {
         WaitFor(
             [&] {
                 window_ = pyonproto::FindWindow(display.Connection(), atoms, cls, nullptr);
-                return window_ != 0 && display.Managed(window_);
+                if (window_ == 0 || !display.Managed(window_)) return false;
+                // Mapped by the manager (NormalState): before that it ignores requests
+                // such as minimising.
+                auto state = display.Words(window_, display.Atom("WM_STATE"));
+                return state && !state->empty() && (*state)[0] == 1;
             },
             10000);
     }

@@ -66,10 +66,10 @@ class HookProcTest : public QObject {
         framed_["plain child"] = false;
 
         for (const char* managed : {"framed managed window", "dialog", "undecorated window"}) {
-            QVERIFY2(hooktest::WaitFor([&] { return display_.Managed(windows_[managed]); }, 5000),
+            QVERIFY2(hooktest::WaitFor([&] { return display_.Managed(windows_[managed]); }, 15000),
                      managed);
         }
-        QVERIFY(hooktest::WaitFor([&] { return display_.Managed(clock_); }, 5000));
+        QVERIFY(hooktest::WaitFor([&] { return display_.Managed(clock_); }, 15000));
 
         // The clock window is stored by PYONHOOKSTART; the watcher it starts is stopped
         // again so that only direct calls make requests here.

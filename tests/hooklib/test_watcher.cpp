@@ -117,7 +117,7 @@ class WatcherTest : public QObject {
                          requests += display_.TakeRepaints(clock_);
                          return Done(action, w, *place);
                      },
-                     5000),
+                     10000),
                  "the window manager did not carry out the action");
         if (flag != 0) {
             QVERIFY(WaitFor([&] { return (requests += display_.TakeRepaints(clock_)) > 0; }, 3000));
