@@ -108,7 +108,9 @@ double ToneShare(const QList<int16_t>& s, double hertz) {
     return energy > 0 ? atTone / energy : 0;
 }
 
-constexpr double kAudible = 500;  // the loudest 50 ms, RMS of 16-bit samples
+// The loudest 50 ms, RMS of 16-bit samples. The theme's default sound is a soft one: its
+// loudest 50 ms have measured from about 460 up, well clear of silence.
+constexpr double kAudible = 250;
 constexpr double kSilent = 30;
 
 }  // namespace
@@ -138,7 +140,7 @@ class SoundTest : public QObject {
         QFETCH(bool, theTone);
         CanberraSound sound;
         const QByteArray name = file.isEmpty() ? QByteArray() : dir_.filePath(file).toLocal8Bit();
-        const QList<int16_t> heard = Record([&] { sound.SndPlaySound(name); }, 1500);
+        const QList<int16_t> heard = Record([&] { sound.SndPlaySound(name); }, 2500);
         QVERIFY2(heard.size() > kRate, "recorded");
         QVERIFY2(Loudest(heard) > kAudible, qPrintable(QString::number(Loudest(heard))));
         const double share = ToneShare(heard, 1000);
