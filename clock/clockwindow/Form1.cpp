@@ -84,8 +84,9 @@ constexpr uint32_t kRepaintMessage = 0x000F;
 
 // How long the windows that the clock uncovered get to repaint before the capture.
 constexpr int kRepaintBeneathMs = 40;
-// How long the window manager gets to carry out a move of the clock.
-constexpr int kMoveTimeoutMs = 300;
+// How long the window manager gets to carry out a move of the clock: on a busy machine it
+// can take a few hundred milliseconds, and capturing before it would capture the clock.
+constexpr int kMoveTimeoutMs = 1000;
 
 }  // namespace
 
