@@ -62,7 +62,7 @@ class RepaintRequestTest : public QObject {
         else
             other.move(520, 420);
         const bool fresh =
-            WaitFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kNewDesktop; }, 3000);
+            WaitFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kNewDesktop; }, 5000);
         QCOMPARE(fresh, recomposed);
     }
 };

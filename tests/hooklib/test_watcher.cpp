@@ -14,6 +14,12 @@ namespace {
 constexpr uint32_t kIconicState = 3;
 constexpr uint32_t kAddState = 1;
 
+// Whether the number of watcher threads comes to `n`: a joined thread can linger in
+// /proc for a moment after it has ended.
+bool WatcherThreadsBecome(int n) {
+    return WaitFor([n] { return hooktest::WatcherThreads() == n; }, 3000);
+}
+
 }  // namespace
 
 class WatcherTest : public QObject {
@@ -83,12 +89,12 @@ class WatcherTest : public QObject {
         QVERIFY(library_->Loaded());
         clock_ = MakeClock(20);
         QVERIFY(library_->start(clock_) != 0);
-        QCOMPARE(hooktest::WatcherThreads(), 1);
+        QVERIFY(WatcherThreadsBecome(1));
     }
 
     void cleanupTestCase() {
         QCOMPARE(library_->wep(0), int16_t(1));
-        QCOMPARE(hooktest::WatcherThreads(), 0);
+        QVERIFY(WatcherThreadsBecome(0));
     }
 
     void anotherProgramsWindowChanges_data() {
@@ -199,7 +205,7 @@ class WatcherTest : public QObject {
     void aSecondStartReplacesTheWatcher() {
         const xcb_window_t second = MakeClock(200);
         QVERIFY(library_->start(second) != 0);
-        QCOMPARE(hooktest::WatcherThreads(), 1);
+        QVERIFY(WatcherThreadsBecome(1));
         hooktest::Xterm xterm(display_, QStringLiteral("PyonWatchTestSecond"));
         QVERIFY(xterm.Window() != 0);
         library_->setTopMost(-1);
@@ -212,12 +218,12 @@ class WatcherTest : public QObject {
         QCOMPARE(display_.TakeRepaints(clock_), 0);
         library_->setTopMost(0);
         QVERIFY(library_->start(clock_) != 0);
-        QCOMPARE(hooktest::WatcherThreads(), 1);
+        QVERIFY(WatcherThreadsBecome(1));
     }
 
     void wepStopsTheWatcher() {
         QCOMPARE(library_->wep(0), int16_t(1));
-        QCOMPARE(hooktest::WatcherThreads(), 0);
+        QVERIFY(WatcherThreadsBecome(0));
         QCOMPARE(library_->wep(0), int16_t(1));
         hooktest::Xterm xterm(display_, QStringLiteral("PyonWatchTestAfterWep"));
         library_->setTopMost(-1);
@@ -239,9 +245,9 @@ class WatcherTest : public QObject {
         auto other = std::make_unique<hooktest::HookLibrary>(copy);
         QVERIFY(other->Loaded());
         QVERIFY(other->start(clock_) != 0);
-        QCOMPARE(hooktest::WatcherThreads(), 2);
+        QVERIFY(WatcherThreadsBecome(2));
         other->Unload();
-        QCOMPARE(hooktest::WatcherThreads(), 1);
+        QVERIFY(WatcherThreadsBecome(1));
     }
 
     void theProgramEndsCleanlyWithTheWatcherRunning_data() {
@@ -285,7 +291,7 @@ class WatcherTest : public QObject {
         const uint32_t handle = other.start(0);
         qputenv("DISPLAY", ours);
         QVERIFY(handle != 0);
-        QCOMPARE(hooktest::WatcherThreads(), 2);
+        QVERIFY(WatcherThreadsBecome(2));
 
         xvfb.kill();
         QVERIFY(xvfb.waitForFinished(5000));

@@ -59,7 +59,7 @@ QList<int16_t> Record(const std::function<void()>& during, int listenMs) {
                          [&] { raw += parec.readAllStandardOutput(); });
         parec.start(QStringLiteral("parec"), args);
         if (!parec.waitForStarted()) return {};
-        if (!QTest::qWaitFor([&] { return raw.size() >= kRate / 5; }, 1000)) {
+        if (!QTest::qWaitFor([&] { return raw.size() >= kRate / 5; }, 4000)) {
             parec.kill();
             parec.waitForFinished();
             continue;
