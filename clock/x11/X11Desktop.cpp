@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "pyonproto.h"
+
 namespace pyon::x11 {
 namespace {
 
@@ -64,7 +66,7 @@ X11Desktop::X11Desktop() {
     c_ = x11->connection();
     if (c_ == nullptr) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    stacking_ = atom("_NET_CLIENT_LIST_STACKING");
+    stacking_ = pyonproto::InternAtom(c_, "_NET_CLIENT_LIST_STACKING");
 }
 
 X11Desktop::~X11Desktop() {
@@ -75,12 +77,6 @@ X11Desktop::~X11Desktop() {
         shmdt(shm_->memory);
         delete shm_;
     }
-}
-
-xcb_atom_t X11Desktop::atom(const char* name) {
-    Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
-        c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return r ? r->atom : XCB_NONE;
 }
 
 void X11Desktop::setWmClass(WindowId window, const QByteArray& instance, const QByteArray& cls) {

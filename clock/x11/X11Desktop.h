@@ -43,8 +43,6 @@ class X11Desktop {
     static bool isExpose(const void* xcbEvent, WindowId window);
 
   private:
-    xcb_atom_t atom(const char* name);
-
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_gcontext_t gc_ = 0;

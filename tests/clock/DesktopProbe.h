@@ -93,13 +93,7 @@ class DesktopProbe {
     }
 
   private:
-    xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name),
-                                        nullptr);
-        xcb_atom_t a = r ? r->atom : 0;
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) { return pyonproto::InternAtom(c_, name); }
 
     xcb_connection_t* c_;
     xcb_window_t root_;

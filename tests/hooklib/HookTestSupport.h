@@ -100,13 +100,7 @@ class XServer {
     xcb_connection_t* Connection() const { return c_; }
     xcb_window_t Root() const { return root_; }
 
-    xcb_atom_t Atom(const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
-        xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return atom;
-    }
+    xcb_atom_t Atom(const char* name) { return pyonproto::InternAtom(c_, name); }
 
     struct WindowOptions {
         xcb_window_t parent = XCB_NONE;  // the root when none
