@@ -1,10 +1,10 @@
 #include "WindowFrame.h"
 
-#include "pyonproto.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "pyonproto.h"
 
 namespace pyonhook {
 namespace {

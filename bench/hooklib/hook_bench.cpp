@@ -74,9 +74,9 @@ int BenchPicker() {
     }
     fs::copy_file(PYON_PROGRAM_DIR "/libpyonhook.so", folder / "libpyonhook.so");
     void* library = dlopen((folder / "libpyonhook.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto pick = library ? reinterpret_cast<int16_t (*)(uint32_t, char*)>(
-                              dlsym(library, "GETDANCEFILENAME"))
-                        : nullptr;
+    auto pick =
+        library ? reinterpret_cast<int16_t (*)(uint32_t, char*)>(dlsym(library, "GETDANCEFILENAME"))
+                : nullptr;
     if (pick == nullptr) {
         std::fprintf(stderr, "pyonhook-bench: cannot load the library copy\n");
         return 1;
@@ -114,9 +114,9 @@ int BenchIdleWatcher(int seconds) {
     void* library = dlopen(PYON_PROGRAM_DIR "/libpyonhook.so", RTLD_NOW | RTLD_LOCAL);
     auto start = library ? reinterpret_cast<uint32_t (*)(uint32_t)>(dlsym(library, "PYONHOOKSTART"))
                          : nullptr;
-    auto setTopMost = library ? reinterpret_cast<int16_t (*)(int16_t)>(
-                                    dlsym(library, "PYONSETTOPMOST"))
-                              : nullptr;
+    auto setTopMost = library
+                          ? reinterpret_cast<int16_t (*)(int16_t)>(dlsym(library, "PYONSETTOPMOST"))
+                          : nullptr;
     if (start == nullptr || setTopMost == nullptr || start(0) == 0) {
         std::fprintf(stderr, "pyonhook-bench: no watcher\n");
         return 1;

@@ -178,8 +178,8 @@ void Form1::showModally() {
 }
 
 void Form1::scheduleTimer2() {
-    const std::optional<uint32_t> sleep = Timer2Sleep(timer2Origin_, time_.uptimeMs(),
-                                                      program_.settings, program_.LastDanceChange);
+    const std::optional<uint32_t> sleep =
+        Timer2Sleep(timer2Origin_, time_.uptimeMs(), program_.settings, program_.LastDanceChange);
     if (sleep)
         Timer2.start(int(*sleep));
     else

@@ -108,7 +108,7 @@ class Form1 : public QWidget, private ClockHost, private RingHost {
     std::unique_ptr<MessageReceiver> messages_;
 
     int timer1Interval_ = 500;
-    uint32_t timer2Origin_ = 0;  // the uptime at which Timer2's beat began
+    uint32_t timer2Origin_ = 0;    // the uptime at which Timer2's beat began
     const QImage* shown_ = &Buff;  // the surface last copied to the window
     QPoint windowPos_;             // where the program last placed the window
     bool repaintQueued_ = false;

@@ -11,7 +11,7 @@ using WindowId = uint32_t;
 // SndPlaySound with flags 1: asynchronous; a new sound cancels the one playing;
 // an empty or unplayable file plays the system's default sound.
 class SoundPlayer {
-public:
+  public:
     virtual ~SoundPlayer() = default;
     virtual void SndPlaySound(const QByteArray& file) = 0;
 };
@@ -19,14 +19,14 @@ public:
 // Whether serial port COMn (n = 1..9) is held open by another program,
 // answered without opening or locking the port.
 class SerialPorts {
-public:
+  public:
     virtual ~SerialPorts() = default;
     virtual bool isHeldOpen(int n) = 0;
 };
 
 // The companion programs, reached by window messages on the X display.
 class CompanionLink {
-public:
+  public:
     virtual ~CompanionLink() = default;
     // The first window whose class is `windowClass` (and title `title` when one is given),
     // 0 when there is none.
