@@ -12,10 +12,16 @@
 #include <tuple>
 #include <vector>
 
+#include "clockwindow/Clock.h"
 #include "clockwindow/Face.h"
 #include "clockwindow/Form1.h"
 #include "dance/DancePlayer.h"
+#include "platform/ComPorts.h"
+#include "platform/HookLibrary.h"
+#include "settings/ProfileStore.h"
 #include "startup/Startup.h"
+#include "x11/X11CompanionLink.h"
+#include "x11/X11Desktop.h"
 
 using namespace pyon;
 
@@ -95,20 +101,34 @@ int main(int argc, char** argv) {
         }));
 
     // The whole tick of a real clock window, shown on the display.
+    // Silent: no sound is played and no hook library is loaded.
+    struct Silent : SoundPlayer {
+        void SndPlaySound(const QByteArray&) override {}
+    } sound;
+    SystemTimeSource time;
+    ComPorts serial;
+    X11CompanionLink companions;
+    HookLibrary hook(QStringLiteral("/nonexistent/libpyonhook.so"));
+    ProfileStore profile(QDir::temp().filePath(QStringLiteral("bench-PYONCLOCK.INI")));
+    Services services{time, sound, serial, companions, hook, profile};
     Program program;
     program.settings.DanceRndSw = kFalse;
     program.ReadoutFont = MakeReadoutFont();
-    Form1 form(program);
+    x11::X11Desktop desktop;
+    Form1 form(desktop);
+    Clock clock(program, services, form, desktop);
+    form.attach(clock);
+    Clock& c = clock;
     form.Timer1.stop();
-    form.Timer2.stop();
+    c.Timer2.stop();
     form.show();
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    form.rules().MouseUp(kLeftButton, 0, 0, 0);
+    clock.rules().MouseUp(kLeftButton, 0, 0, 0);
     form.Timer1.stop();
     constexpr int kTicks = 2000;
     Print("whole Form1 tick on the display (to the X server)",
-          Micros(kTicks, [&](int) { form.rules().Timer1Tick(); }));
+          Micros(kTicks, [&](int) { clock.rules().Timer1Tick(); }));
     return 0;
 }

@@ -18,7 +18,7 @@ struct RingState {
     bool AlarmRinging = false;
 };
 
-// What the ringing needs of the clock window.
+// What the ringing needs of the clock window (a part of ClockWindow).
 class RingHost {
   public:
     virtual ~RingHost() = default;

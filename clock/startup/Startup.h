@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "settings/ProfileStore.h"
-#include "startup/Program.h"
+#include "core/Program.h"
 
 namespace pyon {
 
