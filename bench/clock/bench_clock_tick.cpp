@@ -18,6 +18,7 @@
 #include "dance/DancePlayer.h"
 #include "platform/ComPorts.h"
 #include "platform/HookLibrary.h"
+#include "platform/SystemTimeSource.h"
 #include "settings/ProfileStore.h"
 #include "startup/Startup.h"
 #include "x11/X11CompanionLink.h"
@@ -59,15 +60,15 @@ int main(int argc, char** argv) {
     const QImage Watch = Sheet("WATCH.BMP");
     QImage Buff(121, 129, QImage::Format_RGB32);
     Buff.fill(0xff3a6ea5);
-    LayFace(Buff, Watch, 0);
+    layFace(Buff, Watch, 0);
     QImage DisplayArea(121, 129, QImage::Format_RGB32);
     constexpr int kRuns = 20000;
 
     std::printf("clock tick (round face, pose, hands), %d runs each:\n", kRuns);
-    Print("drawing: Buff copy + DrawPose + DrawHands", Micros(kRuns, [&](int i) {
+    Print("drawing: Buff copy + DrawPose + drawHands", Micros(kRuns, [&](int i) {
               BitBlt(DisplayArea, 0, 0, 104, 98, Buff, 0, 0, Rop::Copy);
               DrawPose(DisplayArea, PyonData, i % 12, 0);
-              DrawHands(DisplayArea, HandAngles(i / 3600 % 24, i / 60 % 60, i % 60),
+              drawHands(DisplayArea, HandAngles(i / 3600 % 24, i / 60 % 60, i % 60),
                         QPoint(50, 49));
           }));
     // The reference: every step through QPainter, as a first Qt version would draw it.
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
             p.setPen(QPen(Qt::black, 0));
             p.drawLine(QPointF(50, 49), end(40, a.SecondAngle));
             for (auto [len, deg, colour] : {std::tuple{35, a.MinuteAngle, QColor(190, 0, 0)},
-                                            std::tuple{25, DrawnHourAngle(a), QColor(0, 0, 190)}}) {
+                                            std::tuple{25, drawnHourAngle(a), QColor(0, 0, 190)}}) {
                 p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
                 p.drawLine(QPointF(50.5, 49.5), end(len, deg) + QPointF(0.5, 0.5));
                 p.setPen(QPen(Qt::white, 0));
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     Services services{time, sound, serial, companions, hook, profile};
     Program program;
     program.settings.DanceRndSw = kFalse;
-    program.ReadoutFont = MakeReadoutFont();
+    program.ReadoutFont = makeReadoutFont();
     x11::X11Desktop desktop;
     Form1 form(desktop);
     Clock clock(program, services, form, desktop);

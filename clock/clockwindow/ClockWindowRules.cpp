@@ -46,7 +46,7 @@ void ClockWindowRules::Load() {
     // The loader answers false only for a file of another version; either way a clock
     // without a loaded dance falls back on the built-in one.
     stage_.loadDance();
-    if (dance_.DanceLoaded == kFalse) InstallBuiltInDance(dance_);
+    if (dance_.DanceLoaded == kFalse) installBuiltInDance(dance_);
     LastDanceChange_ = time_.uptimeMs();
     SavedInterval = window_.timer1Interval();
     window_.setTimer1Interval(0);
@@ -153,7 +153,7 @@ void ClockWindowRules::MouseMove(int buttons, int, double x, double y) {
     LastMouseY = my;
 }
 
-void ClockWindowRules::PressStop() { stage_.pressStop(); }
+void ClockWindowRules::pressStop() { stage_.pressStop(); }
 
 void ClockWindowRules::MouseUp(int button, int, double x, double y) {
     if (button != kLeftButton) return;

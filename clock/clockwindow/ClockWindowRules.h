@@ -36,7 +36,7 @@ class ClockWindowRules {
     void MouseDown(int button, int shift, double x, double y);
     void MouseMove(int buttons, int shift, double x, double y);
     void MouseUp(int button, int shift, double x, double y);
-    void PressStop();  // the STOP button
+    void pressStop();  // the STOP button
 
     // The state kept between ticks.
     bool TickBusy = false;

@@ -81,7 +81,7 @@ void Form1::attach(Clock& clock) {
     ClockWindowRules& rules = clock.rules();
     connect(&Timer1, &QTimer::timeout, this, [&rules] { rules.Timer1Tick(); });
     Timer1.start();
-    connect(STOP, &QPushButton::clicked, this, [&rules] { rules.PressStop(); });
+    connect(STOP, &QPushButton::clicked, this, [&rules] { rules.pressStop(); });
 }
 
 void Form1::paintEvent(QPaintEvent*) {

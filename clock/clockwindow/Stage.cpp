@@ -44,7 +44,7 @@ void Stage::grabScreen(int x, int y, int width, int height) {
     desktop_.grab(QRect(x, y, width, height), Buff);
 }
 
-void Stage::layFace(int16_t ClockForm) { LayFace(Buff, Watch, ClockForm); }
+void Stage::layFace(int16_t ClockForm) { pyon::layFace(Buff, Watch, ClockForm); }
 
 void Stage::showBuff() {
     shown_ = &Buff;
@@ -68,11 +68,11 @@ void Stage::drawPose(int n, int16_t ClockForm) {
 }
 
 void Stage::drawHands(const HandAngleSet& angles, QPoint centre) {
-    DrawHands(DisplayArea, angles, centre);
+    pyon::drawHands(DisplayArea, angles, centre);
 }
 
 void Stage::drawReadout(const TimeOfDay& now) {
-    DrawReadout(DisplayArea, program_.ReadoutFont ? *program_.ReadoutFont : QFont(), now);
+    pyon::drawReadout(DisplayArea, program_.ReadoutFont ? *program_.ReadoutFont : QFont(), now);
 }
 
 void Stage::showDisplayArea(int width, int height) {
@@ -89,11 +89,11 @@ void Stage::randomDanceChange() {
                       });
 }
 
-void Stage::startChecks(const TimeOfDay& now) { ringer_.StartChecks(now); }
+void Stage::startChecks(const TimeOfDay& now) { ringer_.startChecks(now); }
 
-void Stage::ringingStep() { ringer_.RingingStep(DisplayArea, program_.PyonData); }
+void Stage::ringingStep() { ringer_.ringingStep(DisplayArea, program_.PyonData); }
 
-void Stage::pressStop() { ringer_.PressStop(); }
+void Stage::pressStop() { ringer_.pressStop(); }
 
 void Stage::captionBarClock() {
     // The caption-bar clock comes with its own issue; Timer2 already keeps its place.

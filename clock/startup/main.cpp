@@ -13,7 +13,7 @@
 #include "platform/ComPorts.h"
 #include "platform/HookLibrary.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TimeSource.h"
+#include "platform/SystemTimeSource.h"
 #include "settings/ProfileStore.h"
 #include "startup/CommandLine.h"
 #include "startup/Startup.h"
@@ -52,7 +52,7 @@ class RealStartup : public StartupPlatform {
     void PyonSetTopMost(int16_t flag) override { services_.hook.PyonSetTopMost(flag); }
     std::optional<ScreenTwips> screenTwips() override { return primaryScreenTwips(); }
     QString programFolder() override { return folder_; }
-    std::unique_ptr<QFont> CreateReadoutFont() override { return MakeReadoutFont(); }
+    std::unique_ptr<QFont> createReadoutFont() override { return makeReadoutFont(); }
     void showClockWindowModally(Program& program) override {
         x11::X11Desktop desktop;
         Form1 form(desktop);
@@ -76,7 +76,7 @@ class RealStartup : public StartupPlatform {
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    CommandLine line = ParseCommandLine(args);
+    CommandLine line = parseCommandLine(args);
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "pyonclock: %s (try 'pyonclock --help')\n", qPrintable(line.error));
         return 2;
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     // The profile path is taken before the program's folder becomes the current folder.
     QString profilePath = line.profile.isEmpty() ? ProfileStore::defaultPath()
                                                  : QFileInfo(line.profile).absoluteFilePath();
-    QString folder = ProgramFolder();
+    QString folder = findProgramFolder();
     QDir::setCurrent(folder);
     ProfileStore profile(profilePath);
     bool display = displayAvailable();
@@ -133,5 +133,5 @@ int main(int argc, char** argv) {
 
     Program program;
     RealStartup platform(services, folder);
-    return RunStartup(program, profile, platform);
+    return runStartup(program, profile, platform);
 }

@@ -201,8 +201,8 @@ class SoundTest : public QObject {
         const QList<int16_t> heard = Record(
             [&] {
                 for (int tick = 0; tick < 2; ++tick) {
-                    ringer.StartChecks({13, 30, 0});
-                    if (state.Ringing) ringer.RingingStep(display, sheet);
+                    ringer.startChecks({13, 30, 0});
+                    if (state.Ringing) ringer.ringingStep(display, sheet);
                     QTest::qWait(500);
                 }
             },
