@@ -214,7 +214,10 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
     const int32_t place[] = {to.x(), to.y()};
     xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
     xcb_flush(c_);
-    if (!watching) return;
+    if (!watching) {
+        sync();
+        return;
+    }
 
     QElapsedTimer t;
     t.start();
@@ -229,9 +232,9 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
             std::free(e);
             notified = true;
         }
-        if (notified) continue;
         const qint64 left = kMoveTimeoutMs - t.elapsed();
         if (left <= 0) break;
+        if (notified) continue;
         pollfd fd{xcb_get_file_descriptor(watch_), POLLIN, 0};
         if (poll(&fd, 1, int(left)) <= 0) break;
         if (xcb_connection_has_error(watch_) != 0) break;
@@ -241,6 +244,9 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
     xcb_change_window_attributes(watch_, window, XCB_CW_EVENT_MASK, &none);
     std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
     while (xcb_generic_event_t* e = xcb_poll_for_event(watch_)) std::free(e);
+    // What the server told the clock's own connection of the move (the Expose of the
+    // window back in its place above all) has arrived before the caller lets events run.
+    sync();
 }
 
 void X11Desktop::stepAside(WindowId window, QRect place) {
