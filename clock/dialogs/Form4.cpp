@@ -127,11 +127,12 @@ bool Form4::eventFilter(QObject* watched, QEvent* event) {
     if (watched == bt1 && event->type() == QEvent::MouseButtonPress) {
         bt1->hide();
         bt2->show();
+        // Qt drops the release meant for a hidden widget: the pressed picture takes it.
+        bt2->grabMouse();
         return true;
     }
-    // The release may reach either picture, depending on which one holds the grab.
-    if ((watched == bt1 || watched == bt2) && event->type() == QEvent::MouseButtonRelease &&
-        bt2->isVisible()) {
+    if (watched == bt2 && event->type() == QEvent::MouseButtonRelease && bt2->isVisible()) {
+        bt2->releaseMouse();
         bt1->show();
         bt2->hide();
         Command3Click();

@@ -286,8 +286,8 @@ class DanceDialogTest : public QObject {
         QTRY_VERIFY(form->bt2->isVisible());
         QVERIFY(!form->bt1->isVisible());
         QCOMPARE(xdo({"mouseup", "1"}), 0);
-        QTRY_VERIFY(form->bt1->isVisible());
-        QVERIFY(!form->bt2->isVisible());
+        QTRY_VERIFY(!form->bt1->isHidden());  // shown again, even in a dialog that closed
+        QVERIFY(form->bt2->isHidden());
         if (editor) {
             QTRY_VERIFY(!form->isVisible());
             QCOMPARE(EditorLaunched, kTrue);
