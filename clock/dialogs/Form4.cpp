@@ -82,8 +82,12 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
     bt2->hide();
     bt1 = label(this, "bt1", 5400, 240, 816, 972);
     bt1->setPixmap(buttonPicture(QStringLiteral("BT1.BMP")));
-    bt1->installEventFilter(this);
-    bt2->installEventFilter(this);
+    // Qt drops a release meant for a widget hidden since the press, so the press and the
+    // release are taken by a clear area over both pictures, which stays put.
+    pressArea_ = new QWidget(this);
+    pressArea_->setGeometry(bt1->geometry());
+    pressArea_->raise();
+    pressArea_->installEventFilter(this);
     Frame2 = frame("Frame2", QStringLiteral("作成者氏名"), 240, 2520, 6855, 615);
     DncName = label(Frame2, "DncName", 120, 270, 6615, 255);
     Frame3 = frame("Frame3", QStringLiteral("著作権"), 240, 3120, 6855, 615);
@@ -124,15 +128,15 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
 Form4::~Form4() = default;
 
 bool Form4::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == bt1 && event->type() == QEvent::MouseButtonPress) {
+    // A second press soon after the first comes as a double click.
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == pressArea_ && press) {
         bt1->hide();
         bt2->show();
-        // Qt drops the release meant for a hidden widget: the pressed picture takes it.
-        bt2->grabMouse();
         return true;
     }
-    if (watched == bt2 && event->type() == QEvent::MouseButtonRelease && bt2->isVisible()) {
-        bt2->releaseMouse();
+    if (watched == pressArea_ && event->type() == QEvent::MouseButtonRelease && !bt2->isHidden()) {
         bt1->show();
         bt2->hide();
         Command3Click();

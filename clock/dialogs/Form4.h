@@ -64,6 +64,7 @@ class Form4 : public QDialog {
     void Command3Click();
     QByteArray selectedName() const;
 
+    QWidget* pressArea_ = nullptr;  // takes the picture button's press and release
     DanceDialogContext context_;
     QByteArray keptDncFile_;
 };

@@ -264,8 +264,8 @@ class DanceDialogTest : public QObject {
     // editor in the folder it starts nothing and leaves the dialog as it was.
     void pictureButton_data() {
         QTest::addColumn<bool>("editor");
-        QTest::newRow("editor there") << true;
         QTest::newRow("no editor") << false;
+        QTest::newRow("editor there") << true;
     }
     void pictureButton() {
         QFETCH(bool, editor);
@@ -281,6 +281,8 @@ class DanceDialogTest : public QObject {
         auto xdo = [](const QStringList& args) {
             return QProcess::execute(QStringLiteral("xdotool"), args);
         };
+        // Onto the button from outside it, as a hand would come.
+        QCOMPARE(xdo({"mousemove", "0", "0"}), 0);
         QCOMPARE(xdo({"mousemove", QString::number(at.x()), QString::number(at.y())}), 0);
         QCOMPARE(xdo({"mousedown", "1"}), 0);
         QTRY_VERIFY(form->bt2->isVisible());
