@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "clockwindow/Ringing.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/PatternListing.h"
 #include "settings/ProfileStore.h"
@@ -11,7 +12,10 @@ namespace pyon {
 
 namespace {
 
-constexpr uint32_t kPlayPattern = 0x0464;
+WindowId findCompanion(CompanionLink& companions) {
+    const QByteArray title = fuwa::kTitle;
+    return companions.FindWindow(fuwa::kClass, &title);
+}
 
 // A listed name as shown: UTF-8, with control bytes made harmless.
 QString shownName(const QByteArray& name) {
@@ -55,10 +59,9 @@ Form5::Form5(Settings& settings, ProfileStore& profile, CompanionLink& companion
     QWidget::setTabOrder(Action, exit);
     QWidget::setTabOrder(exit, Setup);
 
-    connect(ListPattern, &QListWidget::itemPressed, this, [this] { userSelected_ = true; });
-    connect(ListPattern, &QListWidget::currentRowChanged, this, [this] {
-        if (ListPattern->hasFocus()) userSelected_ = true;
-    });
+    // Our own selection of MousePattern's entry happens with the signals blocked.
+    connect(ListPattern, &QListWidget::itemSelectionChanged, this,
+            [this] { userSelected_ = true; });
     connect(Action, &QPushButton::clicked, this, &Form5::ActionClick);
     connect(Setup, &QPushButton::clicked, this, &Form5::SetupClick);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
@@ -67,7 +70,7 @@ Form5::Form5(Settings& settings, ProfileStore& profile, CompanionLink& companion
     const int tpp = DialogTwipsPerPixel(this);
     move(1020 / tpp, 1140 / tpp);
 
-    const WindowId companion = companions_.FindWindow(kFuwaClass, &kFuwaTitle);
+    const WindowId companion = findCompanion(companions_);
     listing_ = std::make_unique<PatternListing>(
         companion, this, [this](const QByteArray& name) { addPattern(name); },
         [this] {
@@ -92,9 +95,9 @@ void Form5::addPattern(const QByteArray& name) {
 void Form5::ActionClick() {
     const int selected = ListPattern->selectedItems().isEmpty() ? -1 : ListPattern->currentRow();
     if (selected < 0) return;
-    const WindowId companion = companions_.FindWindow(kFuwaClass, &kFuwaTitle);
+    const WindowId companion = findCompanion(companions_);
     if (companion == 0) return;
-    companions_.SendMessage(companion, kPlayPattern, selected, 1);
+    companions_.SendMessage(companion, fuwa::kPlay, selected, 1);
 }
 
 void Form5::SetupClick() {

@@ -15,10 +15,6 @@ namespace pyon {
 class ProfileStore;
 class PatternListing;
 
-// The ふわっふわりん companion's window.
-inline const QByteArray kFuwaClass = "TEMARI'S_FUWAFUWA";
-inline const QByteArray kFuwaTitle = "ぴょんぴょん";
-
 // The companion link dialog FRMFUWA: the companion's motion patterns, a try-out and
 // saving the choice as MousePattern. The patterns are listed on a thread of the dialog's
 // own, so a companion that is slow, hangs or never ends its list holds neither the dialog
