@@ -2,6 +2,7 @@
 // path a click gives, "決定" with a pattern, a name, a missing name, "戻る", the try-out
 // heard through the session's null sink, and folders with awkward contents.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -49,6 +50,7 @@ class WaveChooserTest : public QObject {
         touch(here_ + "/SOUND/b.wav");
         touch(here_ + "/SOUND/C.WAV");
         touch(here_ + "/SOUND/notes.txt");
+        QCOMPARE(::mkfifo(here_ + "/pipe.wav", 0600), 0);
         QVERIFY(QDir::setCurrent(dir_.path()));
     }
 
@@ -184,6 +186,7 @@ class WaveChooserTest : public QObject {
         QTest::newRow("a wave file") << dir_.filePath("tone.wav") << true;
         QTest::newRow("a missing file: the default sound") << dir_.filePath("gone.wav") << false;
         QTest::newRow("an empty text: the default sound") << "" << false;
+        QTest::newRow("a FIFO: the default sound") << dir_.filePath("pipe.wav") << false;
     }
     void tryOut() {
         QFETCH(QString, text);
