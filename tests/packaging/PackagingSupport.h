@@ -72,3 +72,29 @@ inline QStringList FilesOf(const QMap<QString, QByteArray>& tree) {
         if (it.value() != "<dir>") names << it.key();
     return names;
 }
+
+// The sizes the icons are drawn at ("16", "22", ...), from the pictures in the sources.
+inline QStringList IconSizes() {
+    QStringList sizes;
+    const QDir icons(QStringLiteral(PYON_SOURCE_DIR "/clock/assets/icons"));
+    for (QString name : icons.entryList({QStringLiteral("pyonclock-*.png")}, QDir::Files))
+        sizes << name.remove(QStringLiteral("pyonclock-")).remove(QStringLiteral(".png"));
+    return sizes;
+}
+
+// What an installation holds, relative to its prefix: the program's folder as the build made
+// it, the command, and the desktop's files.
+inline QStringList ExpectedInstallation() {
+    QStringList files{QStringLiteral("bin/pyonclock"),
+                      QStringLiteral("share/applications/" PYON_APP_ID ".desktop"),
+                      QStringLiteral("share/metainfo/" PYON_APP_ID ".metainfo.xml"),
+                      QStringLiteral("share/man/man1/pyonclock.1.gz"),
+                      QStringLiteral("share/doc/pyonclock/copyright"),
+                      QStringLiteral("share/doc/pyonclock/changelog.gz")};
+    for (const QString& name : QDir(QStringLiteral(PYON_PROGRAM_DIR)).entryList(QDir::Files))
+        files << QStringLiteral("lib/pyonclock/") + name;
+    for (const QString& size : IconSizes())
+        files << QStringLiteral("share/icons/hicolor/%1x%1/apps/" PYON_APP_ID ".png").arg(size);
+    files.sort();
+    return files;
+}
