@@ -4,6 +4,7 @@
 
 #include "PackagingSupport.h"
 #include "platform/Autostart.h"
+#include "startup/CommandLine.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,29 @@ class AutostartTest : public QObject {
         QFETCH(QString, path);
         QFETCH(QByteArray, written);
         QCOMPARE(pyon::DesktopExecArgument(path), written);
+    }
+
+    // The value is optional; what follows the option is its value unless it is an option.
+    void parse_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("request");  // AutostartRequest, or -1 for a usage error
+        using R = pyon::AutostartRequest;
+        QTest::newRow("query") << QStringList{u"--autostart"_s} << int(R::Query);
+        QTest::newRow("on") << QStringList{u"--autostart"_s, u"on"_s} << int(R::On);
+        QTest::newRow("=off") << QStringList{u"--autostart=off"_s} << int(R::Off);
+        QTest::newRow("query, then help")
+            << QStringList{u"--autostart"_s, u"--help"_s} << int(R::Query);
+        QTest::newRow("=") << QStringList{u"--autostart="_s} << -1;
+        QTest::newRow("ON") << QStringList{u"--autostart"_s, u"ON"_s} << -1;
+        QTest::newRow("with --settings") << QStringList{u"--autostart"_s, u"--settings"_s} << -1;
+        QTest::newRow("with --profile") << QStringList{u"--profile=x"_s, u"--autostart=on"_s} << -1;
+        QTest::newRow("none") << QStringList{u"--settings"_s} << int(R::None);
+    }
+    void parse() {
+        QFETCH(QStringList, args);
+        QFETCH(int, request);
+        const pyon::CommandLine line = pyon::ParseCommandLine(args);
+        QCOMPARE(line.error.isEmpty() ? int(line.autostart) : -1, request);
     }
 
     // on, the state, off: the entry's bytes, its removal, and nothing else in the
