@@ -186,9 +186,11 @@ class InstallTest : public QObject {
         QVERIFY2(settings.out.contains("\nDncFile=T_BLUE.DNC\n"), settings.out.constData());
     }
 
-    // The installed library's dance picker picks among the installed dance files.
+    // The installed library's dance picker picks among the installed dance files, and among
+    // those the user adds to the folder.
     void dancePickerListsTheInstalledFolder() {
         const QString folder = root_ + u"/lib/pyonclock/"_s;
+        QVERIFY(QFile::copy(folder + u"T_FAST.DNC"_s, folder + u"MY_OWN.DNC"_s));
         void* library = dlopen(QFile::encodeName(folder + u"libpyonhook.so"_s).constData(),
                                RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(library, dlerror());
@@ -207,7 +209,9 @@ class InstallTest : public QObject {
         std::set<QString> installed;
         for (const QString& name : QDir(folder).entryList({u"*.DNC"_s}, QDir::Files))
             installed.insert(folder + name);
+        QVERIFY(installed.count(folder + u"MY_OWN.DNC"_s) == 1);
         QVERIFY(picked == installed);
+        QVERIFY(QFile::remove(folder + u"MY_OWN.DNC"_s));
     }
 
     // Installed under a prefix with a blank, an apostrophe and a dollar sign, the menu entry and
