@@ -44,23 +44,43 @@ QString MendLineBreaks(QString text, bool* mended) {
 }  // namespace
 
 std::optional<QByteArray> ToShiftJis(const QString& text) {
-    QStringEncoder encode(kCodePage);
+    QStringEncoder encode(kCodePage, QStringConverter::Flag::Stateless);
     if (!encode.isValid()) return std::nullopt;
     const QByteArray bytes = encode(text);
     if (encode.hasError()) return std::nullopt;
     // A character without its own code comes back as a substitute or as a look-alike;
     // either way the clock would show something else.
-    QStringDecoder decode(kCodePage);
+    QStringDecoder decode(kCodePage, QStringConverter::Flag::Stateless);
     if (QString(decode(bytes)) != text) return std::nullopt;
     return bytes;
 }
 
 QString FromShiftJis(const QByteArray& bytes, bool* clean) {
-    QStringDecoder decode(kCodePage);
-    const QString text = decode(bytes);
-    if (clean)
-        *clean =
-            decode.isValid() && !decode.hasError() && !text.contains(QChar::ReplacementCharacter);
+    QStringDecoder decode(kCodePage, QStringConverter::Flag::Stateless);
+    QString text = decode(bytes);
+    if (decode.isValid() && !decode.hasError()) {
+        if (clean) *clean = true;
+        return text;
+    }
+    // Character by character, so a byte that does not decode shows as a substitute where
+    // it stood instead of silently vanishing.
+    text.clear();
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar lead = uchar(bytes[i]);
+        const qsizetype length =
+            ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) ? 2 : 1;
+        QStringDecoder one(kCodePage, QStringConverter::Flag::Stateless);
+        const QString c =
+            i + length <= bytes.size() ? QString(one(bytes.mid(i, length))) : QString();
+        if (c.isEmpty() || one.hasError()) {
+            text += QChar::ReplacementCharacter;
+            ++i;
+        } else {
+            text += c;
+            i += length;
+        }
+    }
+    if (clean) *clean = false;
     return text;
 }
 

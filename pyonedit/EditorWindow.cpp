@@ -415,6 +415,8 @@ void EditorWindow::openPath(const QString& path) {
     player_.restart();
     refreshSheetChoices();
     refreshTitle();
+    // The strip takes the keys, so the editing shortcuts work at once.
+    strip_->setFocus();
 }
 
 void EditorWindow::refreshTitle() {
