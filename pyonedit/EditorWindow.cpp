@@ -50,6 +50,12 @@ QPixmap PosePicture(const QImage& sheet, int pose) {
     return QPixmap::fromImage(surface.copy(27, 15, 50, 63));
 }
 
+// The family's messages: a short text, the OK button, no icon.
+void Tell(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
 QString ByteNote(const QString& text) {
     const std::optional<QByteArray> bytes = ToShiftJis(text);
     const QString problem = HeaderTextProblem(text);
@@ -95,6 +101,7 @@ EditorWindow::EditorWindow(const QString& programFolder) : programFolder_(progra
     // One entry per tick, as the clock's Timer1.
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, [this] { tick(); });
+    Timer1.start();
     resize(900, 640);
 }
 
@@ -165,17 +172,14 @@ void EditorWindow::buildMenus() {
 
     QMenu* playMenu = menuBar()->addMenu(QStringLiteral("再生(&P)"));
     play_ = action(playMenu, QStringLiteral("再生(&P)"), QKeySequence(Qt::Key_Space), [this] {
-        if (Timer1.isActive())
-            Timer1.stop();
-        else
-            Timer1.start();
-        play_->setChecked(Timer1.isActive());
+        playing_ = !playing_;
+        play_->setChecked(playing_);
     });
     play_->setCheckable(true);
     action(playMenu, QStringLiteral("コマ送り(&S)"), QKeySequence(Qt::Key_Period), [this] {
-        Timer1.stop();
+        playing_ = false;
         play_->setChecked(false);
-        tick();
+        step();
     });
     action(playMenu, QStringLiteral("最初から(&B)"), QKeySequence(Qt::Key_Home), [this] {
         player_.restart();
@@ -220,6 +224,7 @@ QWidget* EditorWindow::buildHeader() {
                      void (DanceEditor::*set)(const QString&)) {
         grid->addWidget(new QLabel(label), row * 2, 0);
         edit = new QLineEdit;
+        edit->setMinimumWidth(320);
         grid->addWidget(edit, row * 2, 1);
         note = new QLabel;
         note->setObjectName(QStringLiteral("note"));
@@ -304,7 +309,7 @@ QWidget* EditorWindow::buildStrip() {
         }
     });
     connect(strip_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (Timer1.isActive()) return;
+        if (playing_) return;
         player_.showEntry(strip_->row(item));
         refreshPreview();
     });
@@ -339,14 +344,14 @@ QWidget* EditorWindow::buildPreview() {
     side->addWidget(hands_);
     auto* buttons = new QHBoxLayout;
     auto* play = new QPushButton(QStringLiteral("再生/一時停止"));
-    auto* step = new QPushButton(QStringLiteral("コマ送り"));
+    auto* stepOnce = new QPushButton(QStringLiteral("コマ送り"));
     auto* start = new QPushButton(QStringLiteral("最初から"));
     auto* loop = new QCheckBox(QStringLiteral("選択をくり返す"));
     connect(play, &QPushButton::clicked, this, [this] { play_->trigger(); });
-    connect(step, &QPushButton::clicked, this, [this] {
-        Timer1.stop();
+    connect(stepOnce, &QPushButton::clicked, this, [this] {
+        playing_ = false;
         play_->setChecked(false);
-        tick();
+        step();
     });
     connect(start, &QPushButton::clicked, this, [this] {
         player_.restart();
@@ -355,7 +360,7 @@ QWidget* EditorWindow::buildPreview() {
     connect(loop, &QCheckBox::toggled, this, [this](bool on) {
         if (loop_->isChecked() != on) loop_->trigger();
     });
-    for (QPushButton* b : {play, step, start}) {
+    for (QPushButton* b : {play, stepOnce, start}) {
         b->setFocusPolicy(Qt::NoFocus);
         buttons->addWidget(b);
     }
@@ -369,7 +374,7 @@ QWidget* EditorWindow::buildPreview() {
 }
 
 void EditorWindow::openPath(const QString& path) {
-    Timer1.stop();
+    playing_ = false;
     if (play_) play_->setChecked(false);
     path_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     DanceDocument document;
@@ -382,14 +387,13 @@ void EditorWindow::openPath(const QString& path) {
                     QStringLiteral("新しいファイルです。保存すると作られます。"));
                 break;
             case OpenedDance::Unreadable:
-                QMessageBox::warning(
-                    this, kTitle,
-                    QStringLiteral("「%1」を読み込めません。新しいダンスを始めます。").arg(path));
+                Tell(this,
+                     QStringLiteral("「%1」を読み込めません。新しいダンスを始めます。").arg(path));
                 path_.clear();
                 break;
             case OpenedDance::WrongVersion:
-                QMessageBox::warning(
-                    this, kTitle,
+                Tell(
+                    this,
                     QStringLiteral(
                         "「%1」はダンスバージョン1.00形式のファイルではありません（形式「%2」）。\n"
                         "開けないので、新しいダンスを始めます。")
@@ -406,7 +410,7 @@ void EditorWindow::openPath(const QString& path) {
                         text += QStringLiteral("\n\nこのままでは時計はこのダンスを踊れません。");
                     text +=
                         QStringLiteral("\n\n読めたところまでを開きました。保存すると直ります。");
-                    QMessageBox::warning(this, kTitle, text);
+                    Tell(this, text);
                 }
                 break;
         }
@@ -542,13 +546,19 @@ void EditorWindow::refreshPreview() {
                                                 .arg(player_.pose()));
     for (int i = 0; i < strip_->count(); ++i) {
         QListWidgetItem* item = strip_->item(i);
-        const bool playing = i == player_.position() && Timer1.isActive();
+        const bool playing = i == player_.position() && playing_;
         item->setBackground(playing ? QBrush(Qt::yellow) : QBrush());
         item->setForeground(playing ? QBrush(Qt::black) : QBrush());
     }
 }
 
 void EditorWindow::tick() {
+    // Paused, the hands and the read-out still follow the time, as on the clock.
+    if (playing_) player_.tick();
+    refreshPreview();
+}
+
+void EditorWindow::step() {
     player_.tick();
     refreshPreview();
 }
@@ -603,7 +613,7 @@ bool EditorWindow::saveAs() {
 bool EditorWindow::saveTo(const QString& path) {
     const QString problem = SaveDance(path, editor_.document());
     if (!problem.isEmpty()) {
-        QMessageBox::warning(this, kTitle, QStringLiteral("保存できません。\n") + problem);
+        Tell(this, QStringLiteral("保存できません。\n") + problem);
         return false;
     }
     const bool moved = QFileInfo(path).absoluteFilePath() != path_;

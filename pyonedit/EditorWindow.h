@@ -62,6 +62,7 @@ class EditorWindow : public QMainWindow {
     void refreshSheetChoices();
     QString danceFolder() const;
     void tick();
+    void step();
 
     QString programFolder_;
     QString path_;
@@ -74,6 +75,7 @@ class EditorWindow : public QMainWindow {
     int16_t ClockForm = 0;
     int currentPose_ = 2;
     bool syncing_ = false;
+    bool playing_ = false;
 
     QLineEdit* author_ = nullptr;
     QLineEdit* rights_ = nullptr;

@@ -30,7 +30,9 @@ void ApplyLook(QWidget* window) {
         QStringLiteral("QGroupBox { color: white; font-weight: bold; }"
                        "QLabel#note { color: #e0ffe0; }"
                        "QListWidget { background: rgb(0,96,0); color: white; }"
-                       "QMenuBar, QStatusBar, QStatusBar QLabel { color: white; }"
+                       "QMenuBar { background: rgb(0,128,0); color: white; }"
+                       "QMenuBar::item:selected { background: rgb(0,96,0); }"
+                       "QStatusBar, QStatusBar QLabel { color: white; }"
                        "QCheckBox, QRadioButton { color: white; }"));
 }
 

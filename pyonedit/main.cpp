@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     const QString programFolder =
         QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
     pyonedit::EditorWindow window(programFolder);
-    window.openPath(args.value(0));
     window.show();
+    window.openPath(args.value(0));
     return app.exec();
 }
