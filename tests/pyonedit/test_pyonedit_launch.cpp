@@ -46,14 +46,14 @@ class LaunchTest : public QObject {
     void startedWithANameHoldingBlanks_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QList<int16_t>>("before");  // empty: the file is not there yet
-        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("keys");       // edits; saving follows
         QTest::addColumn<QList<int16_t>>("after");
         QTest::newRow("an existing dance")
             << QStringLiteral("my dance 1.DNC") << QList<int16_t>{2, 4}
-            << QStringList{"ctrl+a", "ctrl+d", "ctrl+s"} << QList<int16_t>{2, 4, 2, 4};
+            << QStringList{"ctrl+a", "ctrl+d"} << QList<int16_t>{2, 4, 2, 4};
         QTest::newRow("a new dance")
             << QStringLiteral("  new  dance .DNC") << QList<int16_t>{}
-            << QStringList{"ctrl+Return", "ctrl+Return", "ctrl+s"} << QList<int16_t>{2, 2};
+            << QStringList{"ctrl+Return", "ctrl+Return"} << QList<int16_t>{2, 2};
     }
     void startedWithANameHoldingBlanks() {
         QFETCH(QString, name);
@@ -86,6 +86,11 @@ class LaunchTest : public QObject {
         QCOMPARE(Run(QStringLiteral("xdotool"), {"windowactivate", "--sync", id}), 0);
         for (const QString& key : keys)
             QCOMPARE(Run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", key}), 0);
+        // Edited and not saved: the title carries the mark.
+        const QString marked = name + QStringLiteral("* - ぴょんぴょんダンスエディタ");
+        QVERIFY2(WaitFor([&] { return !WindowTitled(marked).isEmpty(); }, 5000),
+                 qPrintable(marked));
+        QCOMPARE(Run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", "ctrl+s"}), 0);
 
         QVERIFY2(
             WaitFor([&] { return ClockReads(folder, name) == after; }, 10000),
