@@ -111,11 +111,11 @@ bool DanceEditor::validSpan(Span s) const {
     return s.count > 0 && s.first >= 0 && s.first + s.count <= doc_.poses.size();
 }
 
-bool DanceEditor::replace(int at, int removeCount, const QList<int16_t>& insert, Span after,
-                          const QString& text) {
+bool DanceEditor::replace(int at, int removeCount, const QList<int16_t>& insert, Span before,
+                          Span after, const QString& text) {
     if (doc_.poses.size() - removeCount + insert.size() > kMaxPoses) return false;
-    undo_.push(new ReplaceEntries(*this, at, doc_.poses.mid(at, removeCount), insert, selection_,
-                                  after, text));
+    undo_.push(new ReplaceEntries(*this, at, doc_.poses.mid(at, removeCount), insert, before, after,
+                                  text));
     return true;
 }
 
@@ -125,19 +125,19 @@ bool DanceEditor::add(int pose) { return insert(int(doc_.poses.size()), pose); }
 
 bool DanceEditor::insert(int at, int pose) {
     if (!ValidPose(pose) || at < 0 || at > doc_.poses.size()) return false;
-    return replace(at, 0, {int16_t(pose)}, {at, 1}, QStringLiteral("ポーズの挿入"));
+    return replace(at, 0, {int16_t(pose)}, {}, {at, 1}, QStringLiteral("ポーズの挿入"));
 }
 
 bool DanceEditor::remove(Span s) {
     if (!validSpan(s)) return false;
     const int left = int(doc_.poses.size()) - s.count;
     const Span after = left == 0 ? Span{} : Span{std::min(s.first, left - 1), 1};
-    return replace(s.first, s.count, {}, after, QStringLiteral("削除"));
+    return replace(s.first, s.count, {}, s, after, QStringLiteral("削除"));
 }
 
 bool DanceEditor::duplicate(Span s) {
     if (!validSpan(s)) return false;
-    return replace(s.first + s.count, 0, doc_.poses.mid(s.first, s.count),
+    return replace(s.first + s.count, 0, doc_.poses.mid(s.first, s.count), s,
                    {s.first + s.count, s.count}, QStringLiteral("複製"));
 }
 
@@ -152,7 +152,7 @@ bool DanceEditor::move(Span s, int by) {
     QList<int16_t> others = moved;
     others.remove(s.first - lo, s.count);
     QList<int16_t> result = by < 0 ? span + others : others + span;
-    return replace(lo, hi - lo, result, {to, s.count}, QStringLiteral("移動"));
+    return replace(lo, hi - lo, result, s, {to, s.count}, QStringLiteral("移動"));
 }
 
 bool DanceEditor::repeat(Span s, int times) {
@@ -161,13 +161,13 @@ bool DanceEditor::repeat(Span s, int times) {
     const QList<int16_t> span = doc_.poses.mid(s.first, s.count);
     QList<int16_t> copies;
     for (int i = 1; i < times; ++i) copies += span;
-    return replace(s.first + s.count, 0, copies, {s.first, s.count * times},
+    return replace(s.first + s.count, 0, copies, s, {s.first, s.count * times},
                    QStringLiteral("%1回くり返し").arg(times));
 }
 
 bool DanceEditor::setPose(Span s, int pose) {
     if (!validSpan(s) || !ValidPose(pose)) return false;
-    return replace(s.first, s.count, QList<int16_t>(s.count, int16_t(pose)), s,
+    return replace(s.first, s.count, QList<int16_t>(s.count, int16_t(pose)), s, s,
                    QStringLiteral("ポーズの変更"));
 }
 

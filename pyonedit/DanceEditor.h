@@ -24,7 +24,7 @@ class DanceEditor : public QObject {
 
     const DanceDocument& document() const { return doc_; }
     QUndoStack& undoStack() { return undo_; }
-    // The selection each change leaves behind, for the strip to show.
+    // The selection each change (or its undo) leaves behind, for the strip to show.
     Span selection() const { return selection_; }
 
     // A document read from a file or a new one: the history starts afresh.
@@ -51,7 +51,7 @@ class DanceEditor : public QObject {
   private:
     friend class ReplaceEntries;
     friend class ChangeHeader;
-    bool replace(int at, int removeCount, const QList<int16_t>& insert, Span after,
+    bool replace(int at, int removeCount, const QList<int16_t>& insert, Span before, Span after,
                  const QString& text);
     bool validSpan(Span span) const;
 

@@ -89,6 +89,7 @@ EditorWindow::EditorWindow(const QString& programFolder) : programFolder_(progra
 
     connect(&editor_, &DanceEditor::posesChanged, this, [this] {
         refreshStrip();
+        showSelection(editor_.selection());
         player_.setPoses(editor_.document().poses);
         refreshPreview();
     });
@@ -510,6 +511,8 @@ void EditorWindow::refreshStrip() {
         item->setIcon(pictures[poses[i]]);
         item->setText(QString::number(poses[i]));
         item->setToolTip(QStringLiteral("%1番目：ポーズ %2").arg(i).arg(poses[i]));
+        item->setBackground(QBrush());
+        item->setForeground(QBrush());
     }
     const Span s = editor_.selection();
     strip_->clearSelection();
@@ -528,6 +531,20 @@ void EditorWindow::refreshStrip() {
                         .arg(poses.size() * 0.5));
 }
 
+void EditorWindow::showSelection(Span s) {
+    syncing_ = true;
+    strip_->clearSelection();
+    if (s.count > 0 && s.first + s.count <= strip_->count()) {
+        strip_->setCurrentRow(s.first, QItemSelectionModel::NoUpdate);
+        strip_->selectionModel()->select(
+            QItemSelection(strip_->model()->index(s.first, 0),
+                           strip_->model()->index(s.first + s.count - 1, 0)),
+            QItemSelectionModel::Select);
+        strip_->scrollToItem(strip_->item(s.first));
+    }
+    syncing_ = false;
+}
+
 void EditorWindow::refreshPreview() {
     std::optional<pyon::TimeOfDay> time;
     if (hands_->isChecked()) {
@@ -544,11 +561,18 @@ void EditorWindow::refreshPreview() {
                                                 .arg(player_.position())
                                                 .arg(poses.size() - 1)
                                                 .arg(player_.pose()));
-    for (int i = 0; i < strip_->count(); ++i) {
-        QListWidgetItem* item = strip_->item(i);
-        const bool playing = i == player_.position() && playing_;
-        item->setBackground(playing ? QBrush(Qt::yellow) : QBrush());
-        item->setForeground(playing ? QBrush(Qt::black) : QBrush());
+    // The entry on show is marked in the strip while the dance plays.
+    const int playing = playing_ ? int(player_.position()) : -1;
+    if (playing != highlighted_) {
+        if (QListWidgetItem* item = strip_->item(highlighted_)) {
+            item->setBackground(QBrush());
+            item->setForeground(QBrush());
+        }
+        if (QListWidgetItem* item = strip_->item(playing)) {
+            item->setBackground(Qt::yellow);
+            item->setForeground(Qt::black);
+        }
+        highlighted_ = playing;
     }
 }
 

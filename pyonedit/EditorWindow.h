@@ -59,6 +59,7 @@ class EditorWindow : public QMainWindow {
     void refreshStrip();
     void refreshTitle();
     void refreshPreview();
+    void showSelection(Span span);
     void refreshSheetChoices();
     QString danceFolder() const;
     void tick();
@@ -76,6 +77,7 @@ class EditorWindow : public QMainWindow {
     int currentPose_ = 2;
     bool syncing_ = false;
     bool playing_ = false;
+    int highlighted_ = -1;  // the strip entry marked as playing
 
     QLineEdit* author_ = nullptr;
     QLineEdit* rights_ = nullptr;
