@@ -614,8 +614,8 @@ bool EditorWindow::maySpoilChanges() {
     QMessageBox box(QMessageBox::Question, kTitle,
                     QStringLiteral("変更が保存されていません。保存しますか？"),
                     QMessageBox::NoButton, this);
-    QPushButton* yes = box.addButton(QStringLiteral("保存する"), QMessageBox::AcceptRole);
-    QPushButton* no = box.addButton(QStringLiteral("保存しない"), QMessageBox::DestructiveRole);
+    QPushButton* yes = box.addButton(QStringLiteral("保存する(&S)"), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(QStringLiteral("保存しない(&N)"), QMessageBox::DestructiveRole);
     box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.exec();
