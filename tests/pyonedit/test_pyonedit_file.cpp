@@ -137,6 +137,21 @@ class DanceFileTest : public QObject {
         QCOMPARE(again.document, opened.document);
     }
 
+    // A file cut short anywhere opens without harm; what opened without a word saves as
+    // it was read.
+    void everyTruncation() {
+        const QByteArray whole = ReadAll(AssetsDir() + QStringLiteral("/T_NORMAL.DNC"));
+        QVERIFY(!whole.isEmpty());
+        for (qsizetype length = 0; length <= whole.size(); ++length) {
+            const OpenedDance opened = pyonedit::ParseDance(whole.left(length));
+            if (opened.status != OpenedDance::Opened || !opened.problems.isEmpty()) continue;
+            const pyonedit::WrittenDance written = pyonedit::WriteDance(opened.document);
+            QVERIFY2(written.bytes,
+                     qPrintable(QStringLiteral("cut at %1: %2").arg(length).arg(written.problem)));
+            QCOMPARE(pyonedit::ParseDance(*written.bytes).document, opened.document);
+        }
+    }
+
     void namesThatCannotBeRead_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<OpenedDance::Status>("status");
