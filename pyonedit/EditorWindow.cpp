@@ -95,7 +95,7 @@ EditorWindow::EditorWindow(const QString& programFolder) : programFolder_(progra
     });
     connect(&editor_, &DanceEditor::headerChanged, this, [this] {
         refreshHeader();
-        loadSheet();
+        if (editor_.document().picture != sheetName_) loadSheet();
     });
     connect(&editor_.undoStack(), &QUndoStack::cleanChanged, this, [this] { refreshTitle(); });
 
@@ -453,6 +453,7 @@ void EditorWindow::refreshSheetChoices() {
 
 void EditorWindow::loadSheet() {
     const QByteArray name = editor_.document().picture;
+    sheetName_ = name;
     QString note;
     if (name.isEmpty()) {
         PyonData = QImage();

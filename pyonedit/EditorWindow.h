@@ -69,6 +69,7 @@ class EditorWindow : public QMainWindow {
     QString path_;
     DanceEditor editor_;
     QImage PyonData;
+    QByteArray sheetName_;  // the picture name PyonData was loaded for
     QImage Watch;
     QImage frame_;
     PreviewPlayer player_;
