@@ -88,10 +88,10 @@ QString HeaderTextProblem(const QString& text) {
     if (text.contains(u'\r') || text.contains(u'\n')) return QStringLiteral("改行は書けません。");
     const std::optional<QByteArray> bytes = ToShiftJis(text);
     if (!bytes) {
-        for (QChar c : text) {
-            // Surrogate halves are checked as a pair through the whole text above.
-            if (!c.isSurrogate() && !ToShiftJis(QString(c)))
-                return QStringLiteral("「%1」はShift-JISにない文字です。").arg(c);
+        for (char32_t c : text.toUcs4()) {
+            const QString one = QString::fromUcs4(&c, 1);
+            if (!ToShiftJis(one))
+                return QStringLiteral("「%1」はShift-JISにない文字です。").arg(one);
         }
         return QStringLiteral("Shift-JISにない文字があります。");
     }
