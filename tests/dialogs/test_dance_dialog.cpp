@@ -309,7 +309,9 @@ class DanceDialogTest : public QObject {
         writeEditor(dir_->filePath("pyonedit"));
         QTimer::singleShot(0, [] {
             QWidget* modal = nullptr;
-            QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; });
+            if (!QTest::qWaitFor(
+                    [&] { return (modal = QApplication::activeModalWidget()) != nullptr; }))
+                return;
             if (auto* form = qobject_cast<Form4*>(modal)) form->Command3->click();
         });
         OpenDanceDialog(context(), nullptr);
