@@ -77,11 +77,15 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
     Command2 = button("Command2", QStringLiteral("取消"), 5880, 1680, 1215);
     Command3 = button("Command3", QStringLiteral("ダンスエディタを起動"), 4680, 2040, 2415);
     // bt2 lies under bt1: made first, so bt1 covers it.
+    // The picture buttons' 816 x 972 twips were their 68 x 81 pixel pictures on a display
+    // of 12 twips per pixel: they keep the picture's size in pixels on any display.
     bt2 = label(this, "bt2", 5400, 240, 816, 972);
     bt2->setPixmap(buttonPicture(QStringLiteral("BT2.BMP")));
+    bt2->resize(68, 81);
     bt2->hide();
     bt1 = label(this, "bt1", 5400, 240, 816, 972);
     bt1->setPixmap(buttonPicture(QStringLiteral("BT1.BMP")));
+    bt1->resize(68, 81);
     // Qt drops a release meant for a widget hidden since the press, so the press and the
     // release are taken by a clear area over both pictures, which stays put.
     pressArea_ = new QWidget(this);

@@ -276,6 +276,7 @@ class DanceDialogTest : public QObject {
         }
         QVERIFY(!form->bt1->pixmap().isNull());
         QCOMPARE(form->bt1->pixmap().size(), QSize(68, 81));
+        QCOMPARE(form->bt1->size(), QSize(68, 81));
         QCOMPARE(form->bt2->geometry(), form->bt1->geometry());
         const QPoint at = form->bt1->mapToGlobal(form->bt1->rect().center());
         auto xdo = [](const QStringList& args) {
