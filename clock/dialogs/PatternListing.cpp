@@ -97,7 +97,7 @@ PatternListing::~PatternListing() {
 
 void PatternListing::run(WindowId companion) {
     auto post = [this](std::function<void()> call) {
-        QMetaObject::invokeMethod(receiver_.data(), std::move(call), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver_, std::move(call), Qt::QueuedConnection);
     };
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c) == 0 && companion != 0) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QPointer>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -38,7 +37,7 @@ class PatternListing {
   private:
     void run(WindowId companion);
 
-    QPointer<QObject> receiver_;
+    QObject* receiver_;  // outlives the listing
     std::function<void(const QByteArray&)> onName_;
     std::function<void()> onDone_;
     std::atomic<bool> cancelled_{false};

@@ -112,6 +112,13 @@ class DanceDialogTest : public QObject {
         QCOMPARE(form->DncVersion->text(), QStringLiteral("Version1.00"));
         QCOMPARE(form->Frame2->title(), QStringLiteral("作成者氏名"));
         QVERIFY(!form->Command3->isEnabled());  // no editor in the folder
+        QTRY_VERIFY(form->Command1->hasFocus());
+        QStringList walked;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, (QStringList{"Command2", "FileList", "Command1"}));
         const QRect screen = form->screen()->geometry();
         QVERIFY(qAbs(form->frameGeometry().center().x() - screen.center().x()) <= 8);
     }
