@@ -165,8 +165,9 @@ void Form4::ShowDanceInfo(const QByteArray& fileName) {
         DncMemo->setText(QStringLiteral("ダンスバージョン2.00形式のファイルは再生できません。"));
         return;
     }
-    // "100" / 100 in the pattern "0.00".
-    DncVersion->setText(QStringLiteral("Version") + QString::number(1.0, 'f', 2));
+    // The version item divided by 100 in the pattern "0.00": "100" is Version1.00.
+    DncVersion->setText(QStringLiteral("Version") +
+                        QString::number(header.version.toInt() / 100.0, 'f', 2));
     DncName->setText(ShiftJisText(header.author));
     DncCopyright->setText(ShiftJisText(header.rights));
     DncMemo->setText(ShiftJisText(header.remarks));
