@@ -218,18 +218,23 @@ void Form4::Command3Click() {
 }
 
 QString FindDanceEditor(const QString& folder) {
+    // Listing and the open test both off the GUI thread, with the folders' bound.
     const QByteArray bytes = QFile::encodeName(folder);
-    const std::optional<FolderEntries> entries = ListFolder(bytes);
-    if (!entries) return {};
-    for (const char* wanted : {"pyonedit", "pyonedit.exe"}) {
-        for (const QByteArray& name : entries->files) {
-            if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
-            const QByteArray path = JoinPath(bytes, name);
-            QFile file(QFile::decodeName(path));
-            if (file.open(QIODevice::ReadOnly)) return file.fileName();
-        }
-    }
-    return {};
+    const std::optional<QString> found = RunBounded<QString>(
+        [bytes]() -> QString {
+            const std::optional<FolderEntries> entries = ReadFolder(bytes);
+            if (!entries) return {};
+            for (const char* wanted : {"pyonedit", "pyonedit.exe"}) {
+                for (const QByteArray& name : entries->files) {
+                    if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+                    QFile file(QFile::decodeName(JoinPath(bytes, name)));
+                    if (file.open(QIODevice::ReadOnly)) return file.fileName();
+                }
+            }
+            return {};
+        },
+        kFileSystemBound);
+    return found.value_or(QString());
 }
 
 void OpenDanceDialog(DanceDialogContext context, QWidget* parent) {
