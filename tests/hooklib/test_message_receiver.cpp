@@ -33,7 +33,7 @@ class MessageReceiverTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&clock));
         const uint32_t window = uint32_t(clock.winId());
         pyon::MessageReceiver receiver(window, [&](uint32_t number, int32_t, int32_t) {
-            if (number == 0x000F) clock.update();
+            if (number == pyonproto::pyonclock::kRepaint) clock.update();
         });
 
         hooktest::HookLibrary library(hooktest::LibraryPath());
