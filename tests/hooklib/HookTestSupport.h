@@ -76,8 +76,6 @@ inline int WatcherThreads() {
     return count;
 }
 
-using ::WaitFor;
-
 class XServer {
   public:
     XServer() {
