@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,16 @@ class DesktopProbe {
     static QRgb pixel(QPoint at) { return ScreenPixel(at); }
 
   private:
-    xcb_atom_t atom(const char* name) { return pyonproto::InternAtom(c_, name); }
+    // Interned once per name; the probe asks for the same few atoms over and over.
+    xcb_atom_t atom(const char* name) {
+        auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
+        if (added) known->second = pyonproto::InternAtom(c_, name);
+        return known->second;
+    }
 
     xcb_connection_t* c_;
     xcb_window_t root_;
+    std::map<std::string, xcb_atom_t> atomCache_;
     pyonproto::Atoms atoms_;
 };
 

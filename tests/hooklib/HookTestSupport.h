@@ -20,7 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "WaitFor.h"
@@ -92,7 +94,12 @@ class XServer {
     xcb_connection_t* Connection() const { return c_; }
     xcb_window_t Root() const { return root_; }
 
-    xcb_atom_t Atom(const char* name) { return pyonproto::InternAtom(c_, name); }
+    // Interned once per name; tests ask for the same few atoms over and over.
+    xcb_atom_t Atom(const char* name) {
+        auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
+        if (added) known->second = pyonproto::InternAtom(c_, name);
+        return known->second;
+    }
 
     struct WindowOptions {
         xcb_window_t parent = XCB_NONE;  // the root when none
@@ -217,6 +224,7 @@ class XServer {
   private:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
+    std::map<std::string, xcb_atom_t> atomCache_;
     pyonproto::Atoms atoms_;
 };
 
