@@ -50,8 +50,8 @@ class RepaintRequestTest : public QObject {
         const uint32_t id = clock.waitForWindow(x, kAt);
         QVERIFY(id != 0);
         QCOMPARE(DesktopProbe::pixel(kAt + kCorner), kDesktop);
-        // A request that comes within about a second of the clock's start can go unanswered,
-        // and nothing outside the clock shows when it starts answering.
+        // The compositions that follow the window's first appearance (and, kept in front,
+        // its first raise over the other window) are over.
         QTest::qWait(1000);
 
         // The desktop changes colour; nothing tells the clock, so its corners keep the old one.
