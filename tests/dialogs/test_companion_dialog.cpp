@@ -161,7 +161,7 @@ class CompanionDialogTest : public QObject {
         settings_.MousePattern = 200;
         auto form = open();
         QTRY_VERIFY_WITH_TIMEOUT(form->listingDone(), 10000);
-        QCOMPARE(form->ListPattern->count(), kMaxPatterns);
+        QCOMPARE(form->ListPattern->count(), pyonproto::fuwa::kMostListed);
         QCOMPARE(form->ListPattern->item(255)->text(), QStringLiteral("p255"));
         QCOMPARE(selectedRow(*form), 200);
     }
