@@ -8,6 +8,7 @@ Clock::Clock(Program& program, Services& services, ClockWindow& window, Desktop&
     : program_(program),
       services_(services),
       window_(window),
+      desktop_(desktop),
       stage_(program, services, ring_, window, desktop),
       rules_(window, desktop, stage_, services.hook, services.time, program, ring_) {
     // Timer2 wakes only at the firings of its beat where a job can act (Timer2Schedule.h);
@@ -62,6 +63,8 @@ void Clock::applySettings() {
     // The library keeps the clock in front of new windows when TopToWindow is on; the
     // tick reads TopToWindow itself.
     services_.hook.PyonSetTopMost(program_.settings.TopToWindow);
+    // The window manager keeps the clock above the others, or no longer.
+    desktop_.setKeepAbove(window_.clockWindow(), program_.settings.TopToWindow != kFalse);
     // A new face (ClockForm) is composed at once.
     requestRepaint();
 }

@@ -50,6 +50,7 @@ class Clock {
     Program& program_;
     Services& services_;
     ClockWindow& window_;
+    Desktop& desktop_;
     RingState ring_;
     Stage stage_;
     ClockWindowRules rules_;

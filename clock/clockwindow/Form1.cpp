@@ -51,7 +51,10 @@ int shiftCode(Qt::KeyboardModifiers m) {
 }  // namespace
 
 Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop) {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The clock is looked at, never typed into: the keyboard stays with whoever has it,
+    // when it appears, when it is clicked, dragged or raised.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("ぴょんぴょん時計"));
     setWindowIcon(programIcon());
     // Everything shown in the window arrives from the rules' pictures.
@@ -129,7 +132,8 @@ void Form1::resizeWindow(int width, int height) { setFixedSize(width, height); }
 
 void Form1::moveWindow(int x, int y) {
     windowPos_ = QPoint(x, y);
-    move(windowPos_);
+    // The place of the window itself, not of a frame a window manager may put round it.
+    setGeometry(QRect(windowPos_, size()));
 }
 
 QPoint Form1::clientToScreen(QPoint windowPoint) { return windowPoint + windowPos_; }
@@ -162,7 +166,26 @@ void Form1::clearWindow(const QImage& picture) {
     if (isVisible() && !desktop_.clear(clockWindow())) repaint();
 }
 
-void Form1::setStopVisible(bool visible) { STOP->setVisible(visible); }
+void Form1::setStopVisible(bool visible) {
+    STOP->setVisible(visible);
+    if (face_) applyShape();
+}
+
+bool Form1::shapeWindow(const QRegion* face) {
+    face_ = face ? std::optional<QRegion>(*face) : std::nullopt;
+    return applyShape();
+}
+
+bool Form1::applyShape() {
+    std::optional<QRegion> shape = face_;
+    if (shape && !STOP->isHidden()) *shape += STOP->geometry();
+    // The same outline again would change nothing but cost a request.
+    if (shapeKnown_ && shape == shape_) return shaped_;
+    shaped_ = desktop_.setShape(clockWindow(), shape ? &*shape : nullptr);
+    shapeKnown_ = true;
+    shape_ = shape;
+    return shaped_;
+}
 
 void Form1::repaintStop() { STOP->repaint(); }
 

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "clockwindow/ClockWindow.h"
 #include "platform/Desktop.h"
@@ -43,6 +44,7 @@ class Form1 : public QWidget, public ClockWindow {
     void putPicture(const QImage& picture, int width, int height) override;
     void clearWindow(const QImage& picture) override;
     void setStopVisible(bool visible) override;
+    bool shapeWindow(const QRegion* face) override;
     void repaintStop() override;
     void openSettingsDialog() override;
 
@@ -54,12 +56,17 @@ class Form1 : public QWidget, public ClockWindow {
 
   private:
     QPoint windowPoint(const QPointF& globalPosition) const;
+    bool applyShape();
 
     Desktop& desktop_;
     Clock* clock_ = nullptr;
     const QImage* shown_ = nullptr;  // the picture last given to the window
     QPoint windowPos_;               // where the program last placed the window
     int timer1Interval_ = 500;
+    std::optional<QRegion> face_;   // the outline asked for; none: the whole rectangle
+    std::optional<QRegion> shape_;  // the outline last given to the window, STOP included
+    bool shapeKnown_ = false;
+    bool shaped_ = false;
 };
 
 }  // namespace pyon

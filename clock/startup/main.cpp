@@ -18,6 +18,7 @@
 #include "startup/CommandLine.h"
 #include "startup/Startup.h"
 #include "x11/RepaintRequests.h"
+#include "x11/WindowGone.h"
 #include "x11/X11CompanionLink.h"
 #include "x11/X11Desktop.h"
 
@@ -61,6 +62,8 @@ class RealStartup : public StartupPlatform {
         Clock clock(program, services_, form, desktop);
         form.attach(clock);
         x11::RepaintRequests repaints(form.clockWindow(), [&clock] { clock.requestRepaint(); });
+        // A window destroyed from outside ends the clock as a close does.
+        x11::WindowGone gone(form.clockWindow(), [] { QCoreApplication::quit(); });
         clock.start();
         form.show();
         QApplication::exec();

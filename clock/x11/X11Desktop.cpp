@@ -78,7 +78,9 @@ X11Desktop::X11Desktop() {
     c_ = x11->connection();
     if (c_ == nullptr) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    stacking_ = pyonproto::InternAtom(c_, "_NET_CLIENT_LIST_STACKING");
+    wmState_ = pyonproto::InternAtom(c_, "WM_STATE");
+    netWmState_ = pyonproto::InternAtom(c_, "_NET_WM_STATE");
+    netWmStateAbove_ = pyonproto::InternAtom(c_, "_NET_WM_STATE_ABOVE");
 }
 
 X11Desktop::~X11Desktop() {
@@ -99,32 +101,7 @@ void X11Desktop::prepareWindow(WindowId window, const QByteArray& instance, cons
     xcb_icccm_set_wm_class(c_, window, uint32_t(value.size()), value.constData());
     const uint32_t whitePixel = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->white_pixel;
     xcb_change_window_attributes(c_, window, XCB_CW_BACK_PIXEL, &whitePixel);
-    xcb_flush(c_);
-}
-
-WindowId X11Desktop::topWindow() {
-    if (c_ == nullptr) return 0;
-    if (stacking_ != XCB_NONE) {
-        Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 4096), nullptr));
-        if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4) {
-            auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
-            return ids[xcb_get_property_value_length(r.get()) / 4 - 1];
-        }
-    }
-    Reply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
-    if (!tree) return 0;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    int n = xcb_query_tree_children_length(tree.get());
-    return n > 0 ? children[n - 1] : 0;
-}
-
-void X11Desktop::raiseWithoutActivating(WindowId window) {
-    if (c_ == nullptr) return;
-    // A managed window's request goes to the window manager, which restacks its frame.
-    const uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    prepareForManagers(window);
     xcb_flush(c_);
 }
 

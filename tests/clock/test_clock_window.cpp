@@ -1,9 +1,9 @@
-// The real clock on a real X display with openbox: its window, the see-through round face,
-// the drag, and keeping in front.
-#include <signal.h>
-
+// The real clock on a real X display under a window manager (openbox unless the session
+// names another): its window, the see-through round face, the drag, the focus it never
+// takes, keeping in front and the ends of its window.
 #include <QWidget>
 #include <QtTest>
+#include <algorithm>
 
 #include "DesktopProbe.h"
 
@@ -61,7 +61,13 @@ class ClockWindowTest : public QObject {
   private slots:
     void init() { QVERIFY(SetDesktop(kDesktop)); }
 
+    void windowAsPlacedAndClosedByTheWindowManager_data() {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("closed by the window manager") << "wmctrl";
+        QTest::newRow("destroyed from outside") << "xdotool";
+    }
     void windowAsPlacedAndClosedByTheWindowManager() {
+        QFETCH(QString, close);
         // Lines the clock must leave alone, odd bytes and another section included.
         const QByteArray profile = "; mine\r\n[Other]\r\nx=\xff\xfe\r\n" + Profile(1500, 900) +
                                    "PositionLeft=99\r\nno line end";
@@ -73,12 +79,17 @@ class ClockWindowTest : public QObject {
         QCOMPARE(x.property(id, "WM_CLASS"), QByteArray("pyonclock\0PyonClock\0", 20));
         QCOMPARE(QString::fromUtf8(x.property(id, "_NET_WM_NAME")),
                  QStringLiteral("ぴょんぴょん時計"));
-        // Undecorated: openbox puts no frame around it.
+        // Undecorated: no frame around it.
         QCOMPARE(x.property(id, "_NET_FRAME_EXTENTS"), QByteArray(16, '\0'));
 
-        QCOMPARE(Run(QStringLiteral("wmctrl"),
-                     {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)}),
-                 0);
+        if (close == "wmctrl")
+            QCOMPARE(Run(QStringLiteral("wmctrl"),
+                         {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)}),
+                     0);
+        else
+            QCOMPARE(Run(QStringLiteral("xdotool"),
+                         {QStringLiteral("windowclose"), QString::number(id)}),
+                     0);
         QVERIFY(clock.process.waitForFinished(5000));
         QCOMPARE(clock.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(clock.process.exitCode(), 0);
@@ -123,15 +134,22 @@ class ClockWindowTest : public QObject {
         QCOMPARE(x.origin(id), start + by);
     }
 
-    void clickRecomposesInPlace() {
+    void cornersFollowTheDesktopBehind() {
         DesktopProbe x;
         ClockProcess clock(Profile(1500, 900));
         const QPoint at(100, 60);
         const uint32_t id = clock.waitForWindow(x, at);
         QVERIFY(id != 0);
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
-        // The corners keep the desktop of the last composition...
         QVERIFY(SetDesktop(kOtherDesktop));
+        if (x.hasShape()) {
+            // Cut to its face, the clock shows the desktop as it is, at once.
+            QVERIFY(
+                WaitFor([&] { return DesktopProbe::pixel(at + kCorner) == kOtherDesktop; }, 500));
+            QCOMPARE(DesktopProbe::pixel(at + kFace), kYellow);
+            return;
+        }
+        // Captured, the corners keep the desktop of the last composition...
         QTest::qWait(700);
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
         // ...until a click without moving composes the face again, in the same place.
@@ -140,6 +158,37 @@ class ClockWindowTest : public QObject {
         QTest::qWait(700);
         QCOMPARE(x.origin(id), at);
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kOtherDesktop);
+    }
+
+    void neverTakesTheFocus() {
+        // Someone is typing in another window when the clock starts.
+        auto other = ColouredWindow(QRect(500, 300, 300, 200), Qt::blue);
+        other->activateWindow();
+        const uint32_t otherId = uint32_t(other->winId());
+        DesktopProbe x;
+        QVERIFY(WaitFor([&] { return x.activeWindow() == otherId; }, 5000));
+
+        ClockProcess clock(Profile(1500, 900));
+        const QPoint at(100, 60);
+        const uint32_t id = clock.waitForWindow(x, at);
+        QVERIFY(id != 0);
+        // Nothing offers the window manager a way to give it the keyboard.
+        const std::vector<uint32_t> hints = x.windows(id, "WM_HINTS");
+        QVERIFY(hints.size() >= 2 && (hints[0] & 1) != 0 && hints[1] == 0);
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_atom_t takeFocus = pyonproto::InternAtom(c, "WM_TAKE_FOCUS");
+        xcb_disconnect(c);
+        const std::vector<uint32_t> protocols = x.windows(id, "WM_PROTOCOLS");
+        QVERIFY(std::find(protocols.begin(), protocols.end(), takeFocus) == protocols.end());
+
+        auto focusStaysAway = [&] {
+            return x.activeWindow() == otherId && x.topLevel(x.focus()) != x.topLevel(id);
+        };
+        QVERIFY(HoldsFor(focusStaysAway, 500));
+        // Dragged, it still leaves the keyboard where it was.
+        Drag(at + QPoint(60, 40), at + QPoint(110, 70));
+        QVERIFY(WaitForFace(x, id, at + QPoint(50, 30), kDesktop));
+        QVERIFY(HoldsFor(focusStaysAway, 500));
     }
 
     void keepingInFront_data() {
@@ -154,29 +203,22 @@ class ClockWindowTest : public QObject {
         const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
         QVERIFY(id != 0);
 
-        // The clock is held still while another window is activated over it, so that the
-        // window is seen covering it before the clock may answer.
-        const pid_t pid = pid_t(clock.process.processId());
-        QCOMPARE(kill(pid, SIGSTOP), 0);
+        // Another window is activated over the clock's place.
         auto other = ColouredWindow(QRect(50, 30, 300, 200), Qt::blue);
         other->activateWindow();
         other->raise();
         const uint32_t otherId = uint32_t(other->winId());
-        const bool covered = WaitFor(
-            [&] { return x.activeWindow() == otherId && x.stackIndex(otherId) > x.stackIndex(id); },
-            3000);
-        QCOMPARE(kill(pid, SIGCONT), 0);
-        QVERIFY2(covered, "the other window came over the clock");
+        QVERIFY(WaitFor([&] { return x.activeWindow() == otherId; }, 5000));
 
         if (TopToWindow != 0) {
-            QElapsedTimer t;
-            t.start();
-            QVERIFY(WaitFor([&] { return x.topClient() == id; }, 1000));
-            QVERIFY2(t.elapsed() <= 1000, "covered again within a second");
-            QVERIFY(HoldsFor([&] { return x.topClient() == id; }, 600));
+            // Kept above by the window manager, or raised back by the tick within a second.
+            QVERIFY2(WaitFor([&] { return x.above(id, otherId); }, 1000), "in front again");
+            QVERIFY(HoldsFor([&] { return x.above(id, otherId); }, 600));
+            QCOMPARE(DesktopProbe::pixel(QPoint(100, 60) + kFace), kYellow);
         } else {
+            QVERIFY(WaitFor([&] { return x.above(otherId, id); }, 3000));
             // A clock kept in front comes back within a second; this one stays covered.
-            QVERIFY(HoldsFor([&] { return x.stackIndex(id) < x.stackIndex(otherId); }, 1100));
+            QVERIFY(HoldsFor([&] { return x.above(otherId, id); }, 1100));
         }
         // The clock never takes the focus.
         QCOMPARE(x.activeWindow(), otherId);
