@@ -4,6 +4,7 @@
 #include <xcb/xcb_icccm.h>
 
 #include <QRegion>
+#include <QtGlobal>
 #include <algorithm>
 #include <vector>
 
@@ -94,7 +95,12 @@ bool X11Desktop::setShape(WindowId window, const QRegion* region) {
     if (c_ == nullptr) return false;
     if (shape_ < 0) {
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_shape_id);
-        shape_ = ext != nullptr && ext->present ? 1 : 0;
+        // PYONCLOCK_NO_SHAPE=1 captures the round face instead, as on a server without
+        // SHAPE (for a display that draws cut-out windows wrongly).
+        shape_ = ext != nullptr && ext->present &&
+                         qEnvironmentVariableIntValue("PYONCLOCK_NO_SHAPE") == 0
+                     ? 1
+                     : 0;
     }
     if (shape_ == 0) return false;
     if (region == nullptr) {

@@ -101,7 +101,10 @@ class DesktopProbe {
             xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
         return r ? r->focus : 0;
     }
+    // Whether the clock cuts its round face out (the server has SHAPE and the clock is
+    // not told to capture instead).
     bool hasShape() {
+        if (qEnvironmentVariableIntValue("PYONCLOCK_NO_SHAPE") != 0) return false;
         xcb_query_extension_reply_t* r =
             xcb_query_extension_reply(c_, xcb_query_extension(c_, 5, "SHAPE"), nullptr);
         const bool present = r != nullptr && r->present;
