@@ -18,7 +18,7 @@
 #include "startup/CommandLine.h"
 #include "startup/Startup.h"
 #include "x11/RepaintRequests.h"
-#include "x11/WindowGone.h"
+#include "x11/WindowWatch.h"
 #include "x11/X11CompanionLink.h"
 #include "x11/X11Desktop.h"
 
@@ -63,7 +63,9 @@ class RealStartup : public StartupPlatform {
         form.attach(clock);
         x11::RepaintRequests repaints(form.clockWindow(), [&clock] { clock.requestRepaint(); });
         // A window destroyed from outside ends the clock as a close does.
-        x11::WindowGone gone(form.clockWindow(), [] { QCoreApplication::quit(); });
+        x11::WindowWatch watch(
+            form.clockWindow(), [&form] { return form.windowRect().topLeft(); },
+            [] { QCoreApplication::quit(); });
         clock.start();
         form.show();
         QApplication::exec();
