@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "clockwindow/Clock.h"
+#include "pyonmessages.h"
 
 namespace pyon {
 namespace {
@@ -52,7 +53,7 @@ int shiftCode(Qt::KeyboardModifiers m) {
 
 Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("ぴょんぴょん時計"));
+    setWindowTitle(QString::fromUtf8(pyonproto::pyonclock::kTitle));
     setWindowIcon(programIcon());
     // Everything shown in the window arrives from the rules' pictures.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -14,6 +14,7 @@
 #include "platform/HookLibrary.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemTimeSource.h"
+#include "pyonmessages.h"
 #include "settings/ProfileStore.h"
 #include "startup/CommandLine.h"
 #include "startup/Startup.h"
@@ -57,7 +58,8 @@ class RealStartup : public StartupPlatform {
         x11::X11Desktop desktop;
         Form1 form(desktop);
         // The X window exists from here on, so its class is set before it is ever mapped.
-        desktop.prepareWindow(form.clockWindow(), "pyonclock", "PyonClock");
+        desktop.prepareWindow(form.clockWindow(), pyonproto::pyonclock::kInstance,
+                              pyonproto::pyonclock::kClass);
         Clock clock(program, services_, form, desktop);
         form.attach(clock);
         x11::RepaintRequests repaints(form.clockWindow(), [&clock] { clock.requestRepaint(); });
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QApplication::setApplicationName(QStringLiteral("PyonClock"));
+    QApplication::setApplicationName(QString::fromUtf8(pyonproto::pyonclock::kClass));
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
 
