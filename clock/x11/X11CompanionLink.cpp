@@ -1,6 +1,5 @@
 #include "x11/X11CompanionLink.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace pyon {
@@ -25,7 +24,8 @@ bool X11CompanionLink::Connect() {
 // Nothing is ever asked to be delivered to this connection but the errors of sends to
 // windows that have gone meanwhile; they are read away so they do not pile up.
 void X11CompanionLink::dropEvents() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
+    while (pyonproto::Event e{xcb_poll_for_event(connection_)}) {
+    }
 }
 
 WindowId X11CompanionLink::FindWindow(const QByteArray& windowClass, const QByteArray* title) {
