@@ -50,7 +50,3 @@ class ProfileStore : public ProfileReader, public ProfileWriter {
 QByteArray ProfileInteger(int32_t value);
 
 }  // namespace pyon
-
-// The load and the print-out were declared here before the settings had their table;
-// start-up still finds them through this header.
-#include "settings/SettingsTable.h"

@@ -16,6 +16,7 @@
 #include "platform/SystemTimeSource.h"
 #include "pyonmessages.h"
 #include "settings/ProfileStore.h"
+#include "settings/SettingsTable.h"
 #include "startup/CommandLine.h"
 #include "startup/Startup.h"
 #include "x11/RepaintRequests.h"

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "settings/ProfileStore.h"
+#include "settings/SettingsTable.h"
 
 using namespace pyon;
 

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "settings/ProfileStore.h"
+#include "settings/SettingsTable.h"
 
 using namespace pyon;
 
