@@ -28,8 +28,8 @@ Window::Window(const std::string& instance, const std::string& windowClass,
     c_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c_) != 0) return;
     screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    atoms_ = pyonproto::InternAtoms(c_);
-    pyonproto::InternAtoms(c_, {{&wmProtocols_, "WM_PROTOCOLS"}, {&wmDelete_, "WM_DELETE_WINDOW"}});
+    atoms_ = pyonproto::internAtoms(c_);
+    pyonproto::internAtoms(c_, {{&wmProtocols_, "WM_PROTOCOLS"}, {&wmDelete_, "WM_DELETE_WINDOW"}});
 
     window_ = xcb_generate_id(c_);
     const uint32_t values[] = {0x000000, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
@@ -112,7 +112,7 @@ int Window::Run(const std::function<void(const pyonproto::Message&)>& onMessage,
             } else if (type == XCB_CLIENT_MESSAGE) {
                 auto* cm = reinterpret_cast<xcb_client_message_event_t*>(event.get());
                 if (cm->type == wmProtocols_ && cm->data.data32[0] == wmDelete_) return 0;
-                if (auto m = pyonproto::Decode(atoms_, *cm)) {
+                if (auto m = pyonproto::decode(atoms_, *cm)) {
                     std::printf("0x%04x %d %d\n", m->number, m->wParam, m->lParam);
                     std::fflush(stdout);
                     onMessage(*m);

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
             redraw();
         }
         if (m.replyWindow != 0) {
-            pyonproto::SendReply(window.connection(), window.atoms(), m.replyWindow, m.serial,
+            pyonproto::sendReply(window.connection(), window.atoms(), m.replyWindow, m.serial,
                                  result);
         }
     };

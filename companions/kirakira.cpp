@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
             show = Show::Idle;
         }
         if (m.replyWindow != 0) {
-            pyonproto::SendReply(window.connection(), window.atoms(), m.replyWindow, m.serial, 0);
+            pyonproto::sendReply(window.connection(), window.atoms(), m.replyWindow, m.serial, 0);
         }
         redraw();
     };

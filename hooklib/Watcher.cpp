@@ -67,7 +67,7 @@ Watcher* Watcher::Current() { return current; }
 bool Watcher::Prepare() {
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     atoms_ = InternFrameAtoms(connection_);
-    messageAtoms_ = pyonproto::InternAtoms(connection_);
+    messageAtoms_ = pyonproto::internAtoms(connection_);
     // Children of the root: the managers' frames and unmanaged windows. Property changes
     // of the root: the manager's list of the windows it manages.
     const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;

@@ -41,7 +41,7 @@ Reply<xcb_get_property_reply_t> Take(xcb_connection_t* c, xcb_get_property_cooki
 
 FrameAtoms InternFrameAtoms(xcb_connection_t* c) {
     FrameAtoms atoms;
-    pyonproto::InternAtoms(c, {{&atoms.wmState, "WM_STATE"},
+    pyonproto::internAtoms(c, {{&atoms.wmState, "WM_STATE"},
                                {&atoms.frameExtents, "_NET_FRAME_EXTENTS"},
                                {&atoms.motifWmHints, "_MOTIF_WM_HINTS"},
                                {&atoms.netWmState, "_NET_WM_STATE"},

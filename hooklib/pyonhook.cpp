@@ -57,7 +57,7 @@ xcb_connection_t* DirectConnection() {
         }
         direct = c;
         directFrameAtoms = pyonhook::InternFrameAtoms(c);
-        directMessageAtoms = pyonproto::InternAtoms(c);
+        directMessageAtoms = pyonproto::internAtoms(c);
     }
     return direct;
 }
@@ -65,7 +65,7 @@ xcb_connection_t* DirectConnection() {
 void AskClockToRepaint(xcb_connection_t* c, const pyonproto::Atoms& atoms) {
     const uint32_t clock = clockWindow;
     if (clock == 0) return;
-    pyonproto::Send(c, atoms, clock,
+    pyonproto::send(c, atoms, clock,
                     pyonproto::Message{pyonproto::pyonclock::kRepaint, 0, 0, 0, 0});
 }
 

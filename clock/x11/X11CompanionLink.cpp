@@ -17,7 +17,7 @@ bool X11CompanionLink::Connect() {
         connection_ = nullptr;
         return false;
     }
-    atoms_ = pyonproto::InternAtoms(connection_);
+    atoms_ = pyonproto::internAtoms(connection_);
     return true;
 }
 
@@ -45,7 +45,7 @@ void X11CompanionLink::SendMessage(WindowId to, uint32_t message, int32_t wParam
     m.lParam = lParam;
     m.replyWindow = 0;
     m.serial = ++serial_;
-    pyonproto::Send(connection_, atoms_, to, m);
+    pyonproto::send(connection_, atoms_, to, m);
     dropEvents();
 }
 

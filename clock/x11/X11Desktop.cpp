@@ -70,7 +70,7 @@ X11Desktop::X11Desktop() {
     c_ = x11->connection();
     if (c_ == nullptr) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    pyonproto::InternAtoms(c_, {{&stacking_, "_NET_CLIENT_LIST_STACKING"}});
+    pyonproto::internAtoms(c_, {{&stacking_, "_NET_CLIENT_LIST_STACKING"}});
 }
 
 X11Desktop::~X11Desktop() {

@@ -26,7 +26,7 @@ class DesktopProbe {
   public:
     DesktopProbe() : c_(xcb_connect(nullptr, nullptr)) {
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        atoms_ = pyonproto::InternAtoms(c_);
+        atoms_ = pyonproto::internAtoms(c_);
     }
     ~DesktopProbe() { xcb_disconnect(c_); }
 
@@ -75,7 +75,7 @@ class DesktopProbe {
     // Interned once per name; the probe asks for the same few atoms over and over.
     xcb_atom_t atom(const char* name) {
         auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
-        if (added) known->second = pyonproto::InternAtom(c_, name);
+        if (added) known->second = pyonproto::internAtom(c_, name);
         return known->second;
     }
 

@@ -15,8 +15,8 @@ const QPoint kCorner(2, 2);
 
 void SendRepaint(uint32_t to) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const pyonproto::Atoms atoms = pyonproto::InternAtoms(c);
-    QVERIFY(pyonproto::Send(c, atoms, to,
+    const pyonproto::Atoms atoms = pyonproto::internAtoms(c);
+    QVERIFY(pyonproto::send(c, atoms, to,
                             pyonproto::Message{pyonproto::pyonclock::kRepaint, 0, 0, 0, 1}));
     xcb_disconnect(c);
 }

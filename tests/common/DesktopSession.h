@@ -40,7 +40,7 @@ inline QRgb ScreenPixel(QPoint at) {
 inline uint32_t WaitForWindow(const std::string& windowClass, const std::string* title,
                               int boundMs = 5000) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const pyonproto::Atoms atoms = pyonproto::InternAtoms(c);
+    const pyonproto::Atoms atoms = pyonproto::internAtoms(c);
     uint32_t found = 0;
     WaitFor([&] { return (found = pyonproto::FindWindow(c, atoms, windowClass, title)) != 0; },
             boundMs);

@@ -84,7 +84,7 @@ class XServer {
         c_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(c_)) return;
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        atoms_ = pyonproto::InternAtoms(c_);
+        atoms_ = pyonproto::internAtoms(c_);
     }
     ~XServer() { xcb_disconnect(c_); }
     XServer(const XServer&) = delete;
@@ -97,7 +97,7 @@ class XServer {
     // Interned once per name; tests ask for the same few atoms over and over.
     xcb_atom_t Atom(const char* name) {
         auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
-        if (added) known->second = pyonproto::InternAtom(c_, name);
+        if (added) known->second = pyonproto::internAtom(c_, name);
         return known->second;
     }
 
@@ -203,7 +203,7 @@ class XServer {
         while (pyonproto::Event e{xcb_poll_for_event(c_)}) {
             if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                 auto* cm = reinterpret_cast<xcb_client_message_event_t*>(e.get());
-                auto m = pyonproto::Decode(atoms_, *cm);
+                auto m = pyonproto::decode(atoms_, *cm);
                 if (cm->window == clock && m && m->number == pyonproto::pyonclock::kRepaint &&
                     m->wParam == 0 && m->lParam == 0) {
                     ++count;
@@ -237,7 +237,7 @@ class Xterm {
                         QStringLiteral("40x8+200+150"), QStringLiteral("-e"),
                         QStringLiteral("sleep"), QStringLiteral("600")});
         const std::string cls = windowClass.toStdString();
-        pyonproto::Atoms atoms = pyonproto::InternAtoms(display.Connection());
+        pyonproto::Atoms atoms = pyonproto::internAtoms(display.Connection());
         WaitFor(
             [&] {
                 window_ = pyonproto::FindWindow(display.Connection(), atoms, cls, nullptr);

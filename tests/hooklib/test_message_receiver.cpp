@@ -74,13 +74,13 @@ class MessageReceiverTest : public QObject {
         // Another connection sends: one message without and one with a reply window, and
         // one to a different window, which this receiver must leave alone.
         hooktest::XServer sender;
-        pyonproto::Atoms atoms = pyonproto::InternAtoms(sender.Connection());
+        pyonproto::Atoms atoms = pyonproto::internAtoms(sender.Connection());
         hooktest::XServer::WindowOptions options;
         options.overrideRedirect = true;
         const xcb_window_t replyTo = sender.CreateWindow(options);
-        pyonproto::Send(sender.Connection(), atoms, window, {pyonproto::fuwa::kPlay, -1, 1, 0, 0});
-        pyonproto::Send(sender.Connection(), atoms, replyTo, {pyonproto::kira::kStart, 5, 6, 0, 0});
-        pyonproto::Send(sender.Connection(), atoms, window,
+        pyonproto::send(sender.Connection(), atoms, window, {pyonproto::fuwa::kPlay, -1, 1, 0, 0});
+        pyonproto::send(sender.Connection(), atoms, replyTo, {pyonproto::kira::kStart, 5, 6, 0, 0});
+        pyonproto::send(sender.Connection(), atoms, window,
                         {pyonproto::fuwa::kListNext, 0, 0, replyTo, 42});
 
         QTRY_COMPARE(received.size(), 2);

@@ -20,7 +20,7 @@ class ListingClient {
   public:
     ListingClient() {
         c_ = xcb_connect(nullptr, nullptr);
-        atoms_ = pyonproto::InternAtoms(c_);
+        atoms_ = pyonproto::internAtoms(c_);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         reply_ = xcb_generate_id(c_);
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, reply_, screen->root, 0, 0, 1, 1, 0,
@@ -30,13 +30,13 @@ class ListingClient {
     ~ListingClient() { xcb_disconnect(c_); }
 
     void restart(xcb_window_t to) {
-        pyonproto::Send(c_, atoms_, to, {fuwa::kListRestart, 0, 0, 0, ++serial_});
+        pyonproto::send(c_, atoms_, to, {fuwa::kListRestart, 0, 0, 0, ++serial_});
     }
 
     // The next name, or nothing at the end mark (or when no answer comes in time).
     std::optional<QByteArray> next(xcb_window_t to) {
         const uint32_t serial = ++serial_;
-        pyonproto::Send(c_, atoms_, to, {fuwa::kListNext, 0, 0, reply_, serial});
+        pyonproto::send(c_, atoms_, to, {fuwa::kListNext, 0, 0, reply_, serial});
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 1000) {
