@@ -91,7 +91,7 @@ class XServer {
     XServer& operator=(const XServer&) = delete;
 
     bool Ok() const { return !xcb_connection_has_error(c_); }
-    xcb_connection_t* Connection() const { return c_; }
+    xcb_connection_t* connection() const { return c_; }
     xcb_window_t Root() const { return root_; }
 
     // Interned once per name; tests ask for the same few atoms over and over.
@@ -143,7 +143,7 @@ class XServer {
 
     // A property as 32-bit words; nothing when the window has no such property or is gone.
     std::optional<std::vector<uint32_t>> Words(xcb_window_t w, xcb_atom_t property) {
-        return ReadWords(c_, w, property);
+        return readWords(c_, w, property);
     }
 
     bool Exists(xcb_window_t w) {
@@ -237,10 +237,10 @@ class Xterm {
                         QStringLiteral("40x8+200+150"), QStringLiteral("-e"),
                         QStringLiteral("sleep"), QStringLiteral("600")});
         const std::string cls = windowClass.toStdString();
-        pyonproto::Atoms atoms = pyonproto::internAtoms(display.Connection());
-        WaitFor(
+        pyonproto::Atoms atoms = pyonproto::internAtoms(display.connection());
+        waitFor(
             [&] {
-                window_ = pyonproto::FindWindow(display.Connection(), atoms, cls, nullptr);
+                window_ = pyonproto::FindWindow(display.connection(), atoms, cls, nullptr);
                 if (window_ == 0 || !display.Managed(window_)) return false;
                 // Mapped by the manager (NormalState): before that it ignores requests
                 // such as minimising.
