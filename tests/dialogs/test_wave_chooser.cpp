@@ -47,7 +47,7 @@ class WaveChooserTest : public QObject {
         QVERIFY(dir_.isValid());
         here_ = QFile::encodeName(dir_.path());
         QVERIFY(QDir(dir_.path()).mkpath("SOUND"));
-        soundrecording::WriteTone(dir_.filePath("tone.wav"), 1000, 0.8, false);
+        soundrecording::writeTone(dir_.filePath("tone.wav"), 1000, 0.8, false);
         touch(here_ + "/SOUND/b.wav");
         touch(here_ + "/SOUND/C.WAV");
         touch(here_ + "/SOUND/notes.txt");
@@ -245,11 +245,11 @@ class WaveChooserTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Text1->setText(text);
         const QList<int16_t> heard =
-            soundrecording::Record([&] { QTest::mouseClick(form.Command1, Qt::LeftButton); }, 2500);
+            soundrecording::record([&] { QTest::mouseClick(form.Command1, Qt::LeftButton); }, 2500);
         QVERIFY2(heard.size() > soundrecording::kRate, "recorded");
-        const double loudest = soundrecording::Loudest(heard);
+        const double loudest = soundrecording::loudest(heard);
         QVERIFY2(loudest > soundrecording::kAudible, qPrintable(QString::number(loudest)));
-        const double share = soundrecording::ToneShare(heard, 1000);
+        const double share = soundrecording::toneShare(heard, 1000);
         QVERIFY2(theTone ? share > 0.8 : share < 0.2, qPrintable(QString::number(share)));
         QVERIFY(form.isVisible());
         QCOMPARE(settings_.AlarmWaveFile, QByteArray("old.wav"));

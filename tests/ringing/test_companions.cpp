@@ -61,7 +61,7 @@ class ListingClient {
 
   private:
     QByteArray buffer() {
-        return ReadProperty(c_, reply_, atoms_.buffer, atoms_.utf8String, fuwa::kNameReadBytes,
+        return readProperty(c_, reply_, atoms_.buffer, atoms_.utf8String, fuwa::kNameReadBytes,
                             true)
             .value_or(QByteArray());
     }
@@ -80,8 +80,8 @@ class CompanionsTest : public QObject {
     void findAndSend() {
         StandInProcess kira(QStringLiteral("pyon-kirakira"));
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"));
-        const uint32_t kiraId = WaitForWindow(kira::kClass, nullptr);
-        const uint32_t fuwaId = WaitForWindow(fuwa::kClass, &kFuwaTitle);
+        const uint32_t kiraId = waitForWindow(kira::kClass, nullptr);
+        const uint32_t fuwaId = waitForWindow(fuwa::kClass, &kFuwaTitle);
         QVERIFY(kiraId != 0 && fuwaId != 0);
 
         X11CompanionLink link;
@@ -106,7 +106,7 @@ class CompanionsTest : public QObject {
 
     void listing() {
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"));
-        const uint32_t fuwaId = WaitForWindow(fuwa::kClass, &kFuwaTitle);
+        const uint32_t fuwaId = waitForWindow(fuwa::kClass, &kFuwaTitle);
         QVERIFY(fuwaId != 0);
         ListingClient client;
         client.restart(fuwaId);
@@ -129,8 +129,8 @@ class CompanionsTest : public QObject {
     void hungCompanionDoesNotStall() {
         StandInProcess hung(QStringLiteral("pyon-fuwafuwa"), {QStringLiteral("--hang")});
         StandInProcess kira(QStringLiteral("pyon-kirakira"));
-        const uint32_t hungId = WaitForWindow(fuwa::kClass, &kFuwaTitle);
-        const uint32_t kiraId = WaitForWindow(kira::kClass, nullptr);
+        const uint32_t hungId = waitForWindow(fuwa::kClass, &kFuwaTitle);
+        const uint32_t kiraId = waitForWindow(kira::kClass, nullptr);
         QVERIFY(hungId != 0 && kiraId != 0);
         X11CompanionLink link;
         const QByteArray title = fuwa::kTitle;

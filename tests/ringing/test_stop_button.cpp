@@ -9,7 +9,7 @@ class StopButtonTest : public QObject {
   private slots:
     void stopEndsTheStrike() {
         StandInProcess kira(QStringLiteral("pyon-kirakira"));
-        QVERIFY(WaitForWindow(pyonproto::kira::kClass, nullptr) != 0);
+        QVERIFY(waitForWindow(pyonproto::kira::kClass, nullptr) != 0);
         QTemporaryDir folder;
         QProcess clock;
         clock.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -19,7 +19,7 @@ class StopButtonTest : public QObject {
              folder.filePath(QStringLiteral("PYONCLOCK.INI"))});
         QVERIFY(clock.waitForStarted());
         const std::string title = pyonproto::pyonclock::kTitle;
-        const uint32_t id = WaitForWindow(pyonproto::pyonclock::kClass, &title);
+        const uint32_t id = waitForWindow(pyonproto::pyonclock::kClass, &title);
         QVERIFY(id != 0);
 
         // The strike begins: STOP is shown at its place in the window's lower half.
