@@ -105,7 +105,7 @@ void Form5::ActionClick() {
 void Form5::SetupClick() {
     const int selected = ListPattern->selectedItems().isEmpty() ? -1 : ListPattern->currentRow();
     settings_.MousePattern = int16_t(selected);
-    profile_.write("MousePattern", ProfileInteger(selected));
+    profile_.write("MousePattern", profileInteger(selected));
     accept();
 }
 

@@ -39,7 +39,7 @@ QByteArray EscapeString(const QByteArray& text) {
 }  // namespace
 
 QString AutostartEntryPath() {
-    return XdgConfigHome() + QStringLiteral("/autostart/" PYON_APP_ID ".desktop");
+    return xdgConfigHome() + QStringLiteral("/autostart/" PYON_APP_ID ".desktop");
 }
 
 QString InstalledCommand(const QString& programFolder) {

@@ -4,7 +4,7 @@
 
 namespace pyon {
 
-QString XdgConfigHome() {
+QString xdgConfigHome() {
     // A relative XDG_CONFIG_HOME is to be ignored, like an unset one.
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base))

@@ -5,6 +5,6 @@
 namespace pyon {
 
 // $XDG_CONFIG_HOME, or ~/.config when it is unset, empty or relative.
-QString XdgConfigHome();
+QString xdgConfigHome();
 
 }  // namespace pyon

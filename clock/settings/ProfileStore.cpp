@@ -46,7 +46,7 @@ class Fd {
     int fd_;
 };
 
-bool ReadAll(int fd, qint64 sizeHint, QByteArray& out) {
+bool readAll(int fd, qint64 sizeHint, QByteArray& out) {
     out.clear();
     out.reserve(qsizetype(std::max<qint64>(sizeHint, 0)) + 1);
     char buffer[65536];
@@ -61,7 +61,7 @@ bool ReadAll(int fd, qint64 sizeHint, QByteArray& out) {
     }
 }
 
-bool WriteAll(int fd, QByteArrayView bytes) {
+bool writeAll(int fd, QByteArrayView bytes) {
     const char* p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -79,7 +79,7 @@ bool WriteAll(int fd, QByteArrayView bytes) {
 // Only a regular file is a profile: a device or a pipe named by mistake would
 // otherwise block the clock or feed it without end. Opening without blocking keeps
 // a FIFO from stalling us before we can tell.
-int OpenRegularForReading(const QByteArray& path, struct stat& info) {
+int openRegularForReading(const QByteArray& path, struct stat& info) {
     int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -90,16 +90,16 @@ int OpenRegularForReading(const QByteArray& path, struct stat& info) {
     return fd;
 }
 
-std::optional<QByteArray> ReadProfileFile(const QString& path) {
+std::optional<QByteArray> readProfileFile(const QString& path) {
     struct stat info {};
-    Fd fd(OpenRegularForReading(QFile::encodeName(path), info));
+    Fd fd(openRegularForReading(QFile::encodeName(path), info));
     if (!fd) return std::nullopt;
     QByteArray bytes;
-    if (!ReadAll(fd.get(), info.st_size, bytes)) return std::nullopt;
+    if (!readAll(fd.get(), info.st_size, bytes)) return std::nullopt;
     return bytes;
 }
 
-bool LockExclusive(int fd) {
+bool lockExclusive(int fd) {
     auto deadline = std::chrono::steady_clock::now() + kLockPatience;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
@@ -109,7 +109,7 @@ bool LockExclusive(int fd) {
     }
 }
 
-void SyncFolder(const QByteArray& folder) {
+void syncFolder(const QByteArray& folder) {
     Fd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd) ::fsync(fd.get());
 }
@@ -119,27 +119,27 @@ void SyncFolder(const QByteArray& folder) {
 ProfileStore::ProfileStore(QString path) : path_(std::move(path)) {}
 
 QString ProfileStore::defaultPath() {
-    return XdgConfigHome() + QStringLiteral("/pyonclock/PYONCLOCK.INI");
+    return xdgConfigHome() + QStringLiteral("/pyonclock/PYONCLOCK.INI");
 }
 
 QByteArray ProfileStore::readText(const QByteArray& key, const QByteArray& def, int capacity) {
-    std::optional<QByteArray> file = ReadProfileFile(path_);
+    std::optional<QByteArray> file = readProfileFile(path_);
     std::optional<QByteArray> value;
-    if (file) value = FindProfileValue(*file, kSection, key);
+    if (file) value = findProfileValue(*file, kSection, key);
     QByteArray text = value ? *value : def;
     text.truncate(std::max(capacity - 1, 0));
     return text;
 }
 
 int16_t ProfileStore::readInt(const QByteArray& key, int16_t def) {
-    std::optional<QByteArray> file = ReadProfileFile(path_);
+    std::optional<QByteArray> file = readProfileFile(path_);
     if (!file) return def;
-    std::optional<QByteArray> value = FindProfileValue(*file, kSection, key);
-    return value ? ParseProfileInt(*value) : def;
+    std::optional<QByteArray> value = findProfileValue(*file, kSection, key);
+    return value ? parseProfileInt(*value) : def;
 }
 
 bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
-    if (!IsWritableProfileKey(key) || !IsWritableProfileValue(value)) return false;
+    if (!isWritableProfileKey(key) || !isWritableProfileValue(value)) return false;
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(folder)) return false;
     const QByteArray file = QFile::encodeName(path_);
@@ -147,7 +147,7 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
     // The lock file is never removed: removing it would let a late writer lock a
     // file that a newer one has already replaced.
     Fd lock(::open((file + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!lock || !LockExclusive(lock.get())) return false;
+    if (!lock || !lockExclusive(lock.get())) return false;
 
     // Read, change and replace all under the lock, so another clock's write that
     // lands in between is read here instead of being overwritten.
@@ -155,10 +155,10 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
     bool exists = false;
     QByteArray content;
     {
-        Fd in(OpenRegularForReading(file, old));
+        Fd in(openRegularForReading(file, old));
         if (in) {
             exists = true;
-            if (!ReadAll(in.get(), old.st_size, content)) return false;
+            if (!readAll(in.get(), old.st_size, content)) return false;
         } else if (errno != ENOENT) {
             return false;
         }
@@ -166,7 +166,7 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
     // A profile the user made read-only stays as it is.
     if (exists && ::access(file.constData(), W_OK) != 0) return false;
 
-    const QByteArray next = SetProfileValue(content, kSection, key, value);
+    const QByteArray next = setProfileValue(content, kSection, key, value);
 
     // One fixed name is enough under the lock, and it does away with what a writer
     // killed before its rename left behind.
@@ -174,7 +174,7 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
     ::unlink(temp.constData());
     Fd out(::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!out) return false;
-    bool ok = WriteAll(out.get(), next);
+    bool ok = writeAll(out.get(), next);
     if (ok && exists) ok = ::fchmod(out.get(), old.st_mode & 07777) == 0;
     if (ok) ok = ::fsync(out.get()) == 0;
     ok = out.close() && ok;
@@ -183,7 +183,7 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
         ::unlink(temp.constData());
         return false;
     }
-    SyncFolder(QFile::encodeName(folder));
+    syncFolder(QFile::encodeName(folder));
     return true;
 }
 

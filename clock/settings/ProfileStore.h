@@ -47,6 +47,6 @@ class ProfileStore : public ProfileReader, public ProfileWriter {
 };
 
 // The integer form the profile keeps: a leading blank when not negative (" 20", "-1").
-QByteArray ProfileInteger(int32_t value);
+QByteArray profileInteger(int32_t value);
 
 }  // namespace pyon

@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
             std::fputs("pyonclock: no display, so positions are not pulled back onto the screen\n",
                        stderr);
         }
-        Settings settings = LoadSettings(profile, screen, [](int16_t) {});
-        QByteArray text = FormatSettings(settings);
+        Settings settings = loadSettings(profile, screen, [](int16_t) {});
+        QByteArray text = formatSettings(settings);
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return 0;
     }

@@ -176,7 +176,7 @@ class ProfileFileTest : public QObject {
         Folder folder;
         const QByteArray other = OtherSection(4096);
         auto expected = [&](int n) {
-            return kHead + "Counter=" + ProfileInteger(n) + "\r\n" + other;
+            return kHead + "Counter=" + profileInteger(n) + "\r\n" + other;
         };
         folder.put(expected(0));
         QRandomGenerator random(4242);
@@ -186,7 +186,7 @@ class ProfileFileTest : public QObject {
             pid_t pid = ::fork();
             if (pid == 0) {
                 ProfileStore store(folder.path());
-                for (int n = last + 1;; ++n) store.write("Counter", ProfileInteger(n));
+                for (int n = last + 1;; ++n) store.write("Counter", profileInteger(n));
             }
             QThread::usleep(1000 + random.bounded(40000));
             ::kill(pid, SIGKILL);
@@ -206,7 +206,7 @@ class ProfileFileTest : public QObject {
         QVERIFY2(last > 0, "the writer never finished a write");
         QVERIFY2(caughtMidWrite > 0, "no kill landed inside a write");
         // Neither the dead writers' lock nor their half-written temporary file is in the way.
-        QVERIFY(ProfileStore(folder.path()).write("Counter", ProfileInteger(0)));
+        QVERIFY(ProfileStore(folder.path()).write("Counter", profileInteger(0)));
         QCOMPARE(folder.bytes(), expected(0));
         QCOMPARE(folder.entries(), QStringList({"PYONCLOCK.INI", "PYONCLOCK.INI.lock"}));
     }
@@ -227,7 +227,7 @@ class ProfileFileTest : public QObject {
                 (void)::read(start[0], &c, 1);  // both start when the pipe closes
                 ProfileStore store(folder.path());
                 for (int i = 0; i < kKeys; ++i) {
-                    if (!store.write(prefix + QByteArray::number(i), ProfileInteger(i))) ::_exit(1);
+                    if (!store.write(prefix + QByteArray::number(i), profileInteger(i))) ::_exit(1);
                 }
                 ::_exit(0);
             }
@@ -245,7 +245,7 @@ class ProfileFileTest : public QObject {
         for (char prefix : {'A', 'B'}) {
             for (int i = 0; i < kKeys; ++i) {
                 QByteArray key = prefix + QByteArray::number(i);
-                QCOMPARE(store.readText(key, "<lost>", 100), ProfileInteger(i));
+                QCOMPARE(store.readText(key, "<lost>", 100), profileInteger(i));
             }
         }
         QVERIFY(folder.bytes().startsWith(OtherSection(512) + kHead));
@@ -258,7 +258,7 @@ class ProfileFileTest : public QObject {
         const QByteArray other = OtherSection(50 * 1024);
         folder.put(other + kHead + "AlarmTime= 730\r\nDncFile=BIG.DNC");
         ProfileStore store(folder.path());
-        Settings s = LoadSettings(store, std::nullopt, {});
+        Settings s = loadSettings(store, std::nullopt, {});
         QCOMPARE(s.AlarmTime, QByteArray(" 730"));
         QCOMPARE(s.DncFile, QByteArray("BIG.DNC"));
         QCOMPARE(s.AlarmRingCount, int16_t(20));
