@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     }
 
     if (line.autostart != AutostartRequest::None)
-        return RunAutostart(line.autostart, findProgramFolder());
+        return runAutostart(line.autostart, findProgramFolder());
 
     // The profile path is taken before the program's folder becomes the current folder.
     QString profilePath = line.profile.isEmpty() ? ProfileStore::defaultPath()
