@@ -28,7 +28,7 @@ void Clock::start() {
 }
 
 void Clock::scheduleTimer2() {
-    const std::optional<uint32_t> sleep = Timer2Sleep(timer2Origin_, services_.time.uptimeMs(),
+    const std::optional<uint32_t> sleep = timer2Sleep(timer2Origin_, services_.time.uptimeMs(),
                                                       program_.settings, program_.LastDanceChange);
     if (sleep)
         Timer2.start(int(*sleep));

@@ -17,7 +17,7 @@ QPoint handEnd(QPoint centre, int length, double degrees) {
            QPoint(int(std::lround(length * std::cos(a))), int(std::lround(length * std::sin(a))));
 }
 
-void Plot(QImage& surface, int x, int y, QRgb colour) {
+void plot(QImage& surface, int x, int y, QRgb colour) {
     if (x < 0 || y < 0 || x >= surface.width() || y >= surface.height()) return;
     reinterpret_cast<QRgb*>(surface.scanLine(y))[x] = colour;
 }
@@ -29,7 +29,7 @@ void Line1(QImage& surface, QPoint from, QPoint to, QRgb colour) {
     const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        Plot(surface, x, y, colour);
+        plot(surface, x, y, colour);
         if (x == to.x() && y == to.y()) break;
         const int e2 = 2 * err;
         if (e2 >= dy) err += dy, x += sx;

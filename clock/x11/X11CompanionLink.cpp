@@ -8,7 +8,7 @@ X11CompanionLink::~X11CompanionLink() {
     if (connection_ != nullptr) xcb_disconnect(connection_);
 }
 
-bool X11CompanionLink::Connect() {
+bool X11CompanionLink::connect() {
     if (connection_ != nullptr && xcb_connection_has_error(connection_) == 0) return true;
     if (connection_ != nullptr) xcb_disconnect(connection_);
     connection_ = xcb_connect(nullptr, nullptr);
@@ -29,7 +29,7 @@ void X11CompanionLink::dropEvents() {
 }
 
 WindowId X11CompanionLink::FindWindow(const QByteArray& windowClass, const QByteArray* title) {
-    if (!Connect()) return 0;
+    if (!connect()) return 0;
     const std::string cls = windowClass.toStdString();
     const std::string name = title ? title->toStdString() : std::string();
     WindowId found = pyonproto::FindWindow(connection_, atoms_, cls, title ? &name : nullptr);
@@ -38,7 +38,7 @@ WindowId X11CompanionLink::FindWindow(const QByteArray& windowClass, const QByte
 }
 
 void X11CompanionLink::SendMessage(WindowId to, uint32_t message, int32_t wParam, int32_t lParam) {
-    if (to == 0 || !Connect()) return;
+    if (to == 0 || !connect()) return;
     pyonproto::Message m;
     m.number = message;
     m.wParam = wParam;
