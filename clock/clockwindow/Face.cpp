@@ -23,7 +23,7 @@ void plot(QImage& surface, int x, int y, QRgb colour) {
 }
 
 // A one-pixel line, both ends included, stepping as Bresenham's does.
-void Line1(QImage& surface, QPoint from, QPoint to, QRgb colour) {
+void line1(QImage& surface, QPoint from, QPoint to, QRgb colour) {
     int x = from.x(), y = from.y();
     const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
     const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
@@ -39,7 +39,7 @@ void Line1(QImage& surface, QPoint from, QPoint to, QRgb colour) {
 
 // A line three pixels wide with round ends: every pixel within 1.5 of the segment, so it
 // lies evenly around the one-pixel line between the same points.
-void Line3(QImage& surface, QPoint from, QPoint to, QRgb colour) {
+void line3(QImage& surface, QPoint from, QPoint to, QRgb colour) {
     const QRect box = QRect(from, to).normalized().adjusted(-2, -2, 2, 2) & surface.rect();
     const double vx = to.x() - from.x(), vy = to.y() - from.y();
     const double len2 = vx * vx + vy * vy;
@@ -55,8 +55,8 @@ void Line3(QImage& surface, QPoint from, QPoint to, QRgb colour) {
 }
 
 void drawHand(QImage& surface, QPoint centre, QPoint end, QRgb colour) {
-    Line3(surface, centre, end, colour);
-    Line1(surface, centre, end, 0xffffffff);
+    line3(surface, centre, end, colour);
+    line1(surface, centre, end, 0xffffffff);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ double drawnHourAngle(const HandAngleSet& angles) {
 void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre) {
     // Drawn pixel by pixel: no antialiasing, and no painter to set up twice a second.
     if (surface.depth() != 32) return;
-    Line1(surface, centre, handEnd(centre, 40, angles.SecondAngle), 0xff000000);
+    line1(surface, centre, handEnd(centre, 40, angles.SecondAngle), 0xff000000);
     drawHand(surface, centre, handEnd(centre, 35, angles.MinuteAngle), qRgb(190, 0, 0));
     drawHand(surface, centre, handEnd(centre, 25, drawnHourAngle(angles)), qRgb(0, 0, 190));
 }

@@ -54,12 +54,12 @@ QByteArray takeBuffer(xcb_connection_t* c, const pyonproto::Atoms& atoms, xcb_wi
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
     if (!reply || reply->type == XCB_NONE || reply->format != 8) return {};
     const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
-    return PatternName(QByteArray(bytes, xcb_get_property_value_length(reply.get())));
+    return patternName(QByteArray(bytes, xcb_get_property_value_length(reply.get())));
 }
 
 }  // namespace
 
-QByteArray PatternName(const QByteArray& buffer) {
+QByteArray patternName(const QByteArray& buffer) {
     QByteArray name = buffer.left(fuwa::kNameReadBytes);
     if (const qsizetype zero = name.indexOf('\0'); zero >= 0) name.truncate(zero);
     // Drop a UTF-8 sequence cut off at the end: find the last lead byte and see whether

@@ -68,7 +68,7 @@ class CompanionDialogTest : public QObject {
         }
         QCOMPARE(walked, (QStringList{"Action", "exit", "Setup"}));
         // At its designed place: 1020, 1140 twips from the screen's corner.
-        const int tpp = DialogTwipsPerPixel(form.get());
+        const int tpp = dialogTwipsPerPixel(form.get());
         QTRY_COMPARE(form->frameGeometry().topLeft(), QPoint(1020 / tpp, 1140 / tpp));
         // The stand-in saw the listing: 0x0fb8, then 0x0fb9 until its end mark.
         QVERIFY(fuwa.waitForLines(5));

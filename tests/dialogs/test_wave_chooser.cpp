@@ -116,7 +116,7 @@ class WaveChooserTest : public QObject {
         Form3 form(settings_, sound);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QByteArray holding = MountHolding(MountedFileSystems(), here_);
+        const QByteArray holding = mountHolding(mountedFileSystems(), here_);
         QCOMPARE(form.Drive1->currentData().toByteArray(), holding);
         DoubleClickRow(form.Dir1, RowOf(form.Dir1, QStringLiteral("SOUND")));
         QTRY_VERIFY(RowOf(form.File1, QStringLiteral("b.wav")) >= 0);
@@ -198,7 +198,7 @@ class WaveChooserTest : public QObject {
         }
     }
 
-    // ChooseWaveFile, the settings dialog's entry, answers the text for its WaveFile label.
+    // chooseWaveFile, the settings dialog's entry, answers the text for its WaveFile label.
     void entryAnswersTheLabel() {
         RecordingSound sound;
         QTimer::singleShot(0, [] {
@@ -207,7 +207,7 @@ class WaveChooserTest : public QObject {
             form->Text1->setText(QStringLiteral("tone.wav"));
             form->Command3->click();
         });
-        QCOMPARE(ChooseWaveFile(settings_, sound, nullptr), std::optional<QByteArray>("tone.wav"));
+        QCOMPARE(chooseWaveFile(settings_, sound, nullptr), std::optional<QByteArray>("tone.wav"));
         QCOMPARE(settings_.AlarmWaveFile, QByteArray("tone.wav"));
     }
 
