@@ -32,16 +32,6 @@ QImage ClockFrame(const QImage& Watch, const QImage& PyonData, int16_t ClockForm
     return DisplayArea.copy(0, 0, kWidth, kHeight);
 }
 
-QFont ReadoutFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"),
-                      QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP")});
-    font.setStyleHint(QFont::Serif, QFont::NoAntialias);
-    font.setPixelSize(20);
-    font.setWeight(QFont::Bold);
-    return font;
-}
-
 void PreviewPlayer::setPoses(const QList<int16_t>& poses) {
     size_ = int(std::min<qsizetype>(poses.size(), pyon::kDanceEntries));
     std::copy_n(poses.begin(), size_, dance_.DanceData.begin());

@@ -77,6 +77,17 @@ void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre) {
     drawHand(surface, centre, handEnd(centre, 25, drawnHourAngle(angles)), qRgb(0, 0, 190));
 }
 
+QFont readoutFont() {
+    QFont font;
+    // "ＭＳ 明朝" itself is rarely installed on Linux; IPAMincho stands for it.
+    font.setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"),
+                      QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP")});
+    font.setStyleHint(QFont::Serif, QFont::NoAntialias);
+    font.setPixelSize(20);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
 void drawReadout(QImage& surface, const QFont& font, const TimeOfDay& now) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100,

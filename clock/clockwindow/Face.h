@@ -24,6 +24,10 @@ double drawnHourAngle(const HandAngleSet& angles);
 // The second, minute and hour hands, in that order, on top of what `surface` holds.
 void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre);
 
+// The read-out's font: 20 pixels high, bold, the Mincho face or the installed face
+// standing for it.
+QFont readoutFont();
+
 // "HH:MM:SS" in black, the top of its text cell at (22, 70); the cells stay transparent.
 void drawReadout(QImage& surface, const QFont& font, const TimeOfDay& now);
 

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "clockwindow/Face.h"
+
 namespace pyon {
 
 QString helpFilePath(const QString& folder) {
@@ -10,16 +12,7 @@ QString helpFilePath(const QString& folder) {
     return path + QStringLiteral("PYONCLOCK.HLP");
 }
 
-std::unique_ptr<QFont> makeReadoutFont() {
-    auto font = std::make_unique<QFont>();
-    // "ＭＳ 明朝" itself is rarely installed on Linux; IPAMincho stands for it.
-    font->setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"),
-                       QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP")});
-    font->setStyleHint(QFont::Serif, QFont::NoAntialias);
-    font->setPixelSize(20);
-    font->setWeight(QFont::Bold);
-    return font;
-}
+std::unique_ptr<QFont> makeReadoutFont() { return std::make_unique<QFont>(readoutFont()); }
 
 int runStartup(Program& program, ProfileReader& profile, StartupPlatform& platform) {
     program.settings = loadSettings(profile, platform.screenTwips(),

@@ -5,6 +5,7 @@
 #include "DanceFile.h"
 #include "DesktopProbe.h"
 #include "Preview.h"
+#include "clockwindow/Face.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class PreviewTest : public QObject {
 
         const QImage Watch = Load(clock.folder.filePath(QStringLiteral("WATCH.BMP")));
         const QImage PyonData = Load(clock.folder.filePath(QStringLiteral("PYONDATA.BMP")));
-        const QFont font = pyonedit::ReadoutFont();
+        const QFont font = pyon::readoutFont();
         pyonedit::PreviewPlayer player;
         player.setPoses(doc.poses);
         player.restart();
