@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,7 +12,9 @@
 #include <QThread>
 
 #include "clockwindow/Timer2Schedule.h"
+#include "dance/Bitmap.h"
 #include "dance/DancePlayer.h"
+#include "platform/Twips.h"
 #include "startup/HookLibrary.h"
 
 namespace pyon {
@@ -34,7 +37,7 @@ struct NoCompanions : CompanionLink {
 // Without their picture, the pictures' halves that are laid with OR stay black and those
 // laid with AND white, so that drawing them changes nothing.
 QImage LoadPicture(const QString& name, QSize size, QRect whitePart) {
-    QImage image(name);
+    QImage image = LoadBitmapFile(QFile::encodeName(name)).value_or(QImage());
     if (image.isNull()) image.load(QStringLiteral(":/assets/") + name);
     if (image.isNull()) {
         image = QImage(size, QImage::Format_RGB32);
@@ -243,8 +246,7 @@ void Form1::raiseWithoutActivating() { x11_.raise(clockWindow()); }
 
 int Form1::twipsPerPixel() {
     const QScreen* s = screen();
-    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
-    return dpi > 0 ? qRound(1440.0 / dpi) : 15;
+    return TwipsPerPixelFor(s ? s->logicalDotsPerInchX() : 96.0);
 }
 
 int Form1::screenWidth() {

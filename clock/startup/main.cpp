@@ -12,6 +12,8 @@
 #include "platform/ComPorts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TimeSource.h"
+#include "platform/Twips.h"
+#include "platform/UserPath.h"
 #include "settings/ProfileStore.h"
 #include "startup/CommandLine.h"
 #include "startup/HookLibrary.h"
@@ -30,10 +32,7 @@ bool DisplayAvailable() {
 }
 
 // Twips per pixel: 1440 divided by the screen's logical DPI (15 at 96 DPI).
-int TwipsPerPixel(const QScreen* screen) {
-    double dpi = screen->logicalDotsPerInchX();
-    return dpi > 0 ? qRound(1440.0 / dpi) : 15;
-}
+int TwipsPerPixel(const QScreen* screen) { return TwipsPerPixelFor(screen->logicalDotsPerInchX()); }
 
 std::optional<ScreenTwips> PrimaryScreenTwips() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -79,8 +78,8 @@ int main(int argc, char** argv) {
     }
 
     // The profile path is taken before the program's folder becomes the current folder.
-    QString profilePath = line.profile.isEmpty() ? ProfileStore::defaultPath()
-                                                 : QFileInfo(line.profile).absoluteFilePath();
+    QString profilePath =
+        line.profile.isEmpty() ? ProfileStore::defaultPath() : AbsoluteUserPath(line.profile);
     QString folder = ProgramFolder();
     QDir::setCurrent(folder);
     ProfileStore profile(profilePath);
