@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ReplyLengths.h"
+
 namespace pyonhook {
 namespace {
 
@@ -194,7 +196,7 @@ void Watcher::RememberGeometries() {
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
     if (tree == nullptr) return;
     const xcb_window_t* children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
+    const int count = pyonproto::QueryTreeChildren(tree);
     // All questions first, then the answers: one round trip for the whole desktop.
     std::vector<xcb_get_geometry_cookie_t> cookies;
     cookies.reserve(size_t(count));
@@ -224,7 +226,7 @@ void Watcher::SyncClients(bool report) {
     std::unordered_set<xcb_window_t> listed;
     if (reply != nullptr && reply->format == 32) {
         auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-        int count = xcb_get_property_value_length(reply) / 4;
+        int count = int(pyonproto::PropertyValueBytes(reply) / 4);
         listed.insert(windows, windows + count);
     }
     std::free(reply);

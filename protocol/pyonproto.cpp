@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ReplyLengths.h"
+
 namespace pyonproto {
 namespace {
 
@@ -21,7 +23,7 @@ std::optional<std::string> Text(const xcb_get_property_reply_t* reply) {
     if (reply == nullptr || reply->type == XCB_NONE || reply->format != 8) return std::nullopt;
     return std::string(static_cast<const char*>(
                            xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(reply))),
-                       size_t(xcb_get_property_value_length(reply)));
+                       size_t(PropertyValueBytes(reply)));
 }
 
 // The class part of WM_CLASS: the second of its two zero-ended strings.
@@ -53,8 +55,7 @@ std::vector<xcb_window_t> WindowsBelow(xcb_connection_t* c, xcb_window_t root) {
             Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookies[i], nullptr));
             if (!tree) continue;
             const xcb_window_t* first = xcb_query_tree_children(tree.get());
-            std::vector<xcb_window_t> list(first,
-                                           first + xcb_query_tree_children_length(tree.get()));
+            std::vector<xcb_window_t> list(first, first + QueryTreeChildren(tree.get()));
             next.insert(next.end(), list.begin(), list.end());
             children[level[i]] = std::move(list);
         }
