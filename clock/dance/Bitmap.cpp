@@ -149,10 +149,19 @@ std::optional<Header> ReadHeader(const Bytes& b) {
     return h;
 }
 
+// The picture to decode into. It starts with no pixel a decoded colour can be (those are
+// opaque), so one left unwritten by a mistake here would show as such, never as whatever
+// the memory held.
+QImage Canvas(const Header& h) {
+    QImage image(int(h.width), int(h.height), QImage::Format_RGB32);
+    image.fill(0u);
+    return image;
+}
+
 std::optional<QImage> DecodeRows(const Bytes& b, const Header& h, const std::vector<QRgb>& table) {
     const qint64 stride = (h.width * h.bitCount + 31) / 32 * 4;
     if (!b.has(h.dataAt, stride * h.height)) return std::nullopt;
-    QImage image(int(h.width), int(h.height), QImage::Format_RGB32);
+    QImage image = Canvas(h);
     if (image.isNull()) return std::nullopt;
     for (qint64 row = 0; row < h.height; ++row) {
         const qint64 y = h.topDown ? row : h.height - 1 - row;
@@ -192,7 +201,7 @@ std::optional<QImage> DecodeRows(const Bytes& b, const Header& h, const std::vec
 // and the picture is kept only when all of them were.
 std::optional<QImage> DecodeRunLengths(const Bytes& b, const Header& h,
                                        const std::vector<QRgb>& table) {
-    QImage image(int(h.width), int(h.height), QImage::Format_RGB32);
+    QImage image = Canvas(h);
     if (image.isNull()) return std::nullopt;
     const bool four = h.compression == kRle4;
     qint64 x = 0, row = 0, written = 0;
