@@ -61,16 +61,18 @@ std::vector<xcb_window_t> WindowsBelow(xcb_connection_t* c, xcb_window_t root) {
         }
         level = std::move(next);
     }
+    // The walk goes no deeper than the levels asked for: a server that lists a window among
+    // its own descendants would otherwise send it round in circles.
     std::vector<xcb_window_t> order;
-    auto walk = [&](auto& self, xcb_window_t parent) -> void {
+    auto walk = [&](auto& self, xcb_window_t parent, int depth) -> void {
         auto found = children.find(parent);
-        if (found == children.end()) return;
+        if (depth > 3 || found == children.end()) return;
         for (xcb_window_t child : found->second) {
             order.push_back(child);
-            self(self, child);
+            self(self, child, depth + 1);
         }
     };
-    walk(walk, root);
+    walk(walk, root, 1);
     return order;
 }
 

@@ -63,6 +63,18 @@ class ReplyLengthsTest : public QObject {
         QCOMPARE(uint(pyonproto::FindWindow(server.connection(), atoms, "Cls", nullptr)), 0u);
     }
 
+    // A server listing the root among its own children: the walk ends all the same, at the
+    // depth it asks for, and finds the window there.
+    void windowTreeWithACycle() {
+        Server server({QueryTreeReply({kRoot}, 1), QueryTreeReply({kRoot}, 1),
+                       QueryTreeReply({kRoot}, 1), PropertyReply(0, XCB_NONE, 0, ""),
+                       PropertyReply(0, XCB_NONE, 0, ""),
+                       PropertyReply(8, XCB_ATOM_STRING, 6, std::string("x\0Cls\0", 6))});
+        pyonproto::Atoms atoms;
+        QCOMPARE(uint(pyonproto::FindWindow(server.connection(), atoms, "Cls", nullptr)),
+                 uint(kRoot));
+    }
+
     // _NET_WM_STATE claiming three atoms and holding one counts as no state at all.
     void showStateClaimingMoreThanItHolds_data() {
         QTest::addColumn<uint>("valueLen");
