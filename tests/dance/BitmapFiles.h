@@ -111,15 +111,19 @@ inline QByteArray Rle4WithGaps() {
     return Make(s);
 }
 
-// An info header of 46 bytes: of no known kind.
+// An info header of 46 bytes, of no known kind. Read as the 12-byte OS/2 header it is a
+// 520 x 325 picture of 24 bits with hardly a pixel in the file; read as a Windows header
+// its width is huge.
 inline QByteArray Header46() {
     Spec s;
     s.infoSize = 46;
-    s.width = 520;
-    s.height = 325;
-    s.bitCount = 4;
-    s.pixels = QByteArray(qsizetype(260) * 325, '\0');
-    return Make(s);
+    s.pixels = QByteArray(16, '\0');
+    QByteArray b = Make(s);
+    put16(b, 18, 520);
+    put16(b, 20, 325);
+    put16(b, 22, 1);
+    put16(b, 24, 24);
+    return b;
 }
 
 // Pixels said to start inside the info header or the colour table; the file is long enough
