@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/XdgPaths.h"
 #include "settings/ProfileText.h"
 
 namespace pyon {
@@ -124,17 +125,10 @@ void SyncFolder(const QByteArray& folder) {
 ProfileStore::ProfileStore(QString path) : path_(std::move(path)) {}
 
 QString ProfileStore::defaultPath() {
-    // A relative XDG_CONFIG_HOME is to be ignored, like an unset one.
-    // Only a path from the root counts: Qt would take ":" for its resource prefix, while
-    // the file functions would read ":/pyonclock" in whatever folder is current.
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!base.startsWith(u'/')) {
-        const QString home = QDir::homePath();
-        // Without a home from the root there is no profile: its keys read as defaults
-        // and writes are refused.
-        if (!home.startsWith(u'/')) return QString();
-        base = home + QStringLiteral("/.config");
-    }
+    // Without a configuration folder from the root there is no profile: its keys read as
+    // defaults and writes are refused.
+    const QString base = XdgConfigHome();
+    if (base.isEmpty()) return QString();
     return base + QStringLiteral("/pyonclock/PYONCLOCK.INI");
 }
 
