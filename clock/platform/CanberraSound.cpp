@@ -1,6 +1,7 @@
 #include "platform/CanberraSound.h"
 
 #include <canberra.h>
+#include <sys/stat.h>
 
 namespace pyon {
 
@@ -33,7 +34,10 @@ bool CanberraSound::Open() {
 void CanberraSound::SndPlaySound(const QByteArray& file) {
     if (!Open()) return;
     if (lastId_ != 0) ca_context_cancel(context_, lastId_);
-    if (file.isEmpty()) {
+    // A FIFO or a device would hold libcanberra, and this thread with it, in its open():
+    // only a regular file (or a name that is not there at all) goes to it.
+    struct stat st {};
+    if (file.isEmpty() || (::stat(file.constData(), &st) == 0 && !S_ISREG(st.st_mode))) {
         PlayDefault();
         return;
     }
