@@ -142,7 +142,12 @@ int16_t ProfileStore::readInt(const QByteArray& key, int16_t def) {
 }
 
 bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
-    if (!IsWritableProfileKey(key) || !IsWritableProfileValue(value)) return false;
+    return write({{key, value}});
+}
+
+bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries) {
+    for (const auto& [key, value] : entries)
+        if (!IsWritableProfileKey(key) || !IsWritableProfileValue(value)) return false;
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(folder)) return false;
     const QByteArray file = QFile::encodeName(path_);
@@ -169,7 +174,8 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
     // A profile the user made read-only stays as it is.
     if (exists && ::access(file.constData(), W_OK) != 0) return false;
 
-    const QByteArray next = SetProfileValue(content, kSection, key, value);
+    QByteArray next = content;
+    for (const auto& [key, value] : entries) next = SetProfileValue(next, kSection, key, value);
 
     // One fixed name is enough under the lock, and it does away with what a writer
     // killed before its rename left behind.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "settings/Settings.h"
 
@@ -36,6 +38,9 @@ class ProfileStore : public ProfileReader {
     // in which case the old file is left whole. A key or value that would add lines of
     // its own (a line end or a NUL in it) is refused the same way.
     bool write(const QByteArray& key, const QByteArray& value);
+    // Sets several keys, in the order given, in one replacement of the file: it comes out
+    // as the single writes one after another would leave it, or stays as it was.
+    bool write(const QList<std::pair<QByteArray, QByteArray>>& entries);
 
     const QString& path() const { return path_; }
 
