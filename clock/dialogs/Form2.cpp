@@ -153,6 +153,8 @@ void Form2::makeControls() {
         bar->setSingleStep(1);
         bar->setPageStep(largeStep);
         bar->setFocusPolicy(Qt::StrongFocus);
+        // The right arrow key moves the thumb to the right, towards the larger values.
+        bar->setInvertedControls(false);
         place(bar, l, t, w, h);
         return bar;
     };
@@ -202,6 +204,46 @@ void Form2::makeControls() {
     Command5 = button("場所を保存(&P)", false, 120, 5040, 1455, 375);
     Command4 = button("時計を終了(&E)", false, 1560, 5040, 1455, 375);
 
+    // The controls go by their design names, for tests and accessibility tools alike.
+    const std::pair<QWidget*, const char*> names[] = {{Frame2, "Frame2"},
+                                                      {WaveFile, "WaveFile"},
+                                                      {AlarmCheck, "AlarmCheck"},
+                                                      {Command3, "Command3"},
+                                                      {TimeCheck, "TimeCheck"},
+                                                      {TimeBeepCheck, "TimeBeepCheck"},
+                                                      {Frame1, "Frame1"},
+                                                      {SetHH, "SetHH"},
+                                                      {hourLabel, "static"},
+                                                      {SetMM, "SetMM"},
+                                                      {Label1, "Label1"},
+                                                      {Frame3, "Frame3"},
+                                                      {RingCountScroll, "RingCountScroll"},
+                                                      {RingCount, "RingCount"},
+                                                      {Frame5, "Frame5"},
+                                                      {DanceRndCheck, "DanceRndCheck"},
+                                                      {Label3, "Label3"},
+                                                      {DanceCountScroll, "DanceCountScroll"},
+                                                      {DanceCount, "DanceCount"},
+                                                      {Label5, "Label5"},
+                                                      {Frame4, "Frame4"},
+                                                      {OptionForm1, "OptionForm1"},
+                                                      {OptionForm2, "OptionForm2"},
+                                                      {OptionForm3, "OptionForm3"},
+                                                      {KiraCheck, "KiraCheck"},
+                                                      {MouseLinkCheck, "MouseLinkCheck"},
+                                                      {Command8, "Command8"},
+                                                      {DegitalCheck, "DegitalCheck"},
+                                                      {SerialCheck, "SerialCheck"},
+                                                      {TopToWindowCheck, "TopToWindowCheck"},
+                                                      {Label2, "Label2"},
+                                                      {Command6, "Command6"},
+                                                      {Command7, "Command7"},
+                                                      {Command1, "Command1"},
+                                                      {Command2, "Command2"},
+                                                      {Command5, "Command5"},
+                                                      {Command4, "Command4"}};
+    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+
     // Controls that take the focus, in the order of their tab indexes.
     const QList<QWidget*> tabOrder = {
         SetHH,        SetMM,           Command1,      Command2,         AlarmCheck,
@@ -230,8 +272,9 @@ void Form2::makeControls() {
 void Form2::Form_Load() {
     const Settings& s = links_.settings;
     // A fixed frame: the window manager is asked for no resizing.
+    // The client area takes the design's place; the window manager's frame goes round it.
+    setGeometry(designGeometry());
     setFixedSize(designGeometry().size());
-    move(designGeometry().topLeft());
 
     SetHH->setText(OpeningHour(s.AlarmTime));
     SetMM->setText(OpeningMinute(s.AlarmTime));
