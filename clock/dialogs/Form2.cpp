@@ -12,6 +12,10 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "dialogs/DialogLook.h"
+#include "dialogs/Form3.h"
+#include "dialogs/Form4.h"
+#include "dialogs/Form5.h"
 #include "dialogs/HelpWindow.h"
 #include "dialogs/SettingsEntries.h"
 #include "settings/ProfileStore.h"
@@ -24,21 +28,11 @@ namespace {
 constexpr int kDialogWidth = 5640;
 constexpr int kDialogHeight = 5520;
 
-const QByteArray kFuwaWindowClass = "TEMARI'S_FUWAFUWA";
-const QByteArray kFuwaWindowTitle = "ぴょんぴょん";
+// The ふわっふわりん companion's main window.
+const QByteArray kFuwaClass = "TEMARI'S_FUWAFUWA";
+const QByteArray kFuwaTitle = "ぴょんぴょん";
 
 constexpr int16_t Flag(bool on) { return on ? kTrue : kFalse; }
-
-QFont DialogFont(bool bold) {
-    // "ＭＳ ゴシック" itself is rarely installed on Linux; IPAGothic stands for it.
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
-                      QStringLiteral("IPAゴシック"), QStringLiteral("Noto Sans CJK JP")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(9.6);
-    font.setBold(bold);
-    return font;
-}
 
 QPalette DialogPalette(QPalette palette) {
     const QColor green(0, 128, 0);
@@ -51,12 +45,6 @@ QPalette DialogPalette(QPalette palette) {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, paleGreen);
     return palette;
-}
-
-// Message boxes of the dialog: an OK button and no icon.
-void ShowPlainMessage(QWidget* parent, const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
-    box.exec();
 }
 
 bool AskToQuit(QWidget* parent) {
@@ -79,7 +67,7 @@ Form2::Form2(SettingsDialogLinks links, QWidget* parent)
     setWindowTitle(QStringLiteral("ぴょんぴょん時計の設定"));
     setPalette(DialogPalette(palette()));
     setAutoFillBackground(true);
-    setFont(DialogFont(false));
+    setFont(DialogFont(9.6, false));
     makeControls();
     Form_Load();
 }
@@ -104,8 +92,8 @@ void Form2::makeControls() {
         w->setGeometry(qRound(left / tpp), qRound(top / tpp), qRound(width / tpp),
                        qRound(height / tpp));
     };
-    const QFont regular = DialogFont(false);
-    const QFont bold = DialogFont(true);
+    const QFont regular = DialogFont(9.6, false);
+    const QFont bold = DialogFont(9.6, true);
     auto frame = [&](const char* caption, int l, int t, int w, int h) {
         auto* box = new QGroupBox(QString::fromUtf8(caption), this);
         box->setFont(bold);
@@ -283,7 +271,7 @@ void Form2::Form_Load() {
     TimeBeepCheck->setChecked(s.TimeBeep == kFalse);
 
     waveFileBytes_ = s.AlarmWaveFile;
-    WaveFile->setText(ShowProfileText(waveFileBytes_));
+    WaveFile->setText(ShiftJisText(waveFileBytes_));
     AlarmCheck->setChecked(s.AlarmWaveStandard != kFalse);
     AlarmCheckClick();
 
@@ -350,7 +338,7 @@ void Form2::DanceCountScrollChange(int value) {
 void Form2::Command1Click() {
     if (const std::optional<EntryProblem> problem =
             CheckAlarmEntries(SetHH->text(), SetMM->text(), !TimeCheck->isChecked())) {
-        ShowPlainMessage(this, problem->text, problem->title);
+        ShowMessage(this, problem->text, problem->title);
         return;
     }
 
@@ -409,9 +397,8 @@ void Form2::Command5Click() {
 
 void Form2::Command6Click() {
     if (!HelpWindow::showFile(links_.helpFile, QStringLiteral("ぴょんぴょん時計のヘルプ")))
-        ShowPlainMessage(this,
-                         QStringLiteral("ヘルプファイルが読めないよ\n%1").arg(links_.helpFile),
-                         QStringLiteral("ぴょんぴょんより"));
+        ShowMessage(this, QStringLiteral("ヘルプファイルが読めないよ\n%1").arg(links_.helpFile),
+                    QStringLiteral("ぴょんぴょんより"));
     done(QDialog::Rejected);
 }
 
@@ -424,11 +411,11 @@ void Form2::Command7Click() {
 }
 
 void Form2::Command8Click() {
-    if (links_.companions.FindWindow(kFuwaWindowClass, &kFuwaWindowTitle) == 0) {
-        ShowPlainMessage(this,
-                         QStringLiteral("ふわっふわりんTHEぴょんぴょん & "
-                                        "ぴょんぴょんマウスが起動されていないと設定できないよ"),
-                         QStringLiteral("ぴょんぴょんより"));
+    if (links_.companions.FindWindow(kFuwaClass, &kFuwaTitle) == 0) {
+        ShowMessage(this,
+                    QStringLiteral("ふわっふわりんTHEぴょんぴょん & "
+                                   "ぴょんぴょんマウスが起動されていないと設定できないよ"),
+                    QStringLiteral("ぴょんぴょんより"));
         return;
     }
     openCompanionDialog();
@@ -436,14 +423,25 @@ void Form2::Command8Click() {
 
 void Form2::Command3Click() { openWaveChooser(); }
 
-void Form2::openWaveChooser() {}
+void Form2::openWaveChooser() {
+    if (const std::optional<QByteArray> chosen =
+            ChooseWaveFile(links_.settings, links_.sound, this)) {
+        waveFileBytes_ = *chosen;
+        WaveFile->setText(ShiftJisText(waveFileBytes_));
+    }
+}
 
-void Form2::openDanceDialog() {}
+void Form2::openDanceDialog() {
+    OpenDanceDialog({links_.settings, links_.profile, links_.loadDance, links_.EditorLaunched},
+                    this);
+}
 
-void Form2::openCompanionDialog() {}
+void Form2::openCompanionDialog() {
+    OpenCompanionDialog(links_.settings, links_.profile, links_.companions, this);
+}
 
 void Form2::tellWriteFailed() {
-    ShowPlainMessage(
+    ShowMessage(
         this,
         QStringLiteral("設定をファイルに書き込めなかったよ\n"
                        "今の設定は時計を終了するまで使えるけど、次に起動したときは元に戻るよ\n%1")

@@ -1,7 +1,8 @@
 #include "dialogs/SettingsEntries.h"
 
-#include <QStringDecoder>
 #include <cmath>
+
+#include "dialogs/DialogLook.h"
 
 namespace pyon {
 
@@ -45,10 +46,10 @@ double WholeEntry(const QString& text) { return std::trunc(LeadingNumber(text)) 
 
 QByteArray AlarmHalf(int value) { return QByteArray::number(value).rightJustified(2, ' '); }
 
-QString OpeningHour(const QByteArray& AlarmTime) { return ShowProfileText(AlarmTime.left(2)); }
+QString OpeningHour(const QByteArray& AlarmTime) { return ShiftJisText(AlarmTime.left(2)); }
 
 QString OpeningMinute(const QByteArray& AlarmTime) {
-    const double minute = WholeEntry(ShowProfileText(AlarmTime.right(2)));
+    const double minute = WholeEntry(ShiftJisText(AlarmTime.right(2)));
     return QStringLiteral("%1").arg(qint64(minute), 2, 10, QChar(u'0'));
 }
 
@@ -76,11 +77,5 @@ QByteArray AlarmTimeFrom(const QString& hour, const QString& minute) {
 }
 
 double RoundHalfEven(double value) { return std::nearbyint(value); }
-
-QString ShowProfileText(const QByteArray& bytes) {
-    QStringDecoder sjis("windows-31j");
-    if (!sjis.isValid()) return QString::fromLatin1(bytes);
-    return sjis.decode(bytes);
-}
 
 }  // namespace pyon

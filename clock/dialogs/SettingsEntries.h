@@ -42,7 +42,4 @@ QByteArray AlarmTimeFrom(const QString& hour, const QString& minute);
 // 2.5 gives 2).
 double RoundHalfEven(double value);
 
-// The profile's texts are Shift-JIS bytes; this is how they are shown.
-QString ShowProfileText(const QByteArray& bytes);
-
 }  // namespace pyon

@@ -15,7 +15,11 @@
 #include <map>
 
 #include "MessageBoxes.h"
+#include "StandInProcess.h"
 #include "dialogs/Form2.h"
+#include "dialogs/Form3.h"
+#include "dialogs/Form4.h"
+#include "dialogs/Form5.h"
 #include "dialogs/HelpWindow.h"
 #include "settings/ProfileStore.h"
 #include "x11/X11CompanionLink.h"
@@ -154,6 +158,29 @@ void Click(QAbstractButton* b) {
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
 }
 
+// Runs `act` on the first visible dialog of type T that comes up within the bound, from
+// inside whatever modal loop shows it.
+template <typename T>
+class WhenOpen : public QObject {
+  public:
+    explicit WhenOpen(std::function<void(T*)> act) : act_(std::move(act)) {
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<T*>(w);
+                if (d == nullptr || !d->isVisible() || seen) continue;
+                seen = true;
+                QTimer::singleShot(0, d, [this, d] { act_(d); });
+            }
+        });
+        poll_.start(10);
+    }
+    bool seen = false;
+
+  private:
+    std::function<void(T*)> act_;
+    QTimer poll_;
+};
+
 }  // namespace
 
 class SettingsDialogTest : public QObject {
@@ -176,6 +203,7 @@ class SettingsDialogTest : public QObject {
     void theWindowIsAsDesigned();
     void checkBoxesEnableTheirBoxes();
     void accessKeysPressTheirButtons();
+    void theThreeDialogsOpenFromTheirButtons();
 };
 
 void SettingsDialogTest::opensFromTheSettings_data() {
@@ -702,6 +730,58 @@ void SettingsDialogTest::accessKeysPressTheirButtons() {
         QTRY_VERIFY(!d.isVisible());
         QCOMPARE(session.calls, QStringList{QStringLiteral("repaint")});
         QCOMPARE(session.profile(), Profile());
+    }
+}
+
+void SettingsDialogTest::theThreeDialogsOpenFromTheirButtons() {
+    // "参照": a wave file chosen there is in force at once and stays after "戻る(&C)", though
+    // only a save would write it.
+    {
+        Session session;
+        const QString wave = session.folder() + QStringLiteral("/bell.wav");
+        WriteFile(wave, "RIFF");
+        Form2& d = session.open();
+        WhenOpen<Form3> chooser([&](Form3* f) {
+            f->Text1->setText(wave);
+            f->Command3->click();
+        });
+        Click(d.Command3);
+        QVERIFY(chooser.seen);
+        QCOMPARE(d.WaveFile->text(), wave);
+        QCOMPARE(session.settings.AlarmWaveFile, QFile::encodeName(wave));
+        Click(d.Command2);
+        QCOMPARE(session.settings.AlarmWaveFile, QFile::encodeName(wave));
+        QCOMPARE(session.profile(), Profile());
+    }
+    // "踊り設定(&D)": the settings dialog closes after it only when the editor was started.
+    {
+        Session session;
+        Form2& d = session.open();
+        WhenOpen<Form4> first([](Form4* f) { f->Command2->click(); });
+        Click(d.Command7);
+        QVERIFY(first.seen);
+        QVERIFY(d.isVisible());
+        WhenOpen<Form4> second([&](Form4* f) {
+            session.EditorLaunched = kTrue;  // as the dialog sets it after starting the editor
+            f->Command2->click();
+        });
+        Click(d.Command7);
+        QVERIFY(second.seen);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(session.EditorLaunched, kFalse);
+        QCOMPARE(session.calls, QStringList{QStringLiteral("repaint")});
+    }
+    // "設定" with the companion running opens the link dialog.
+    {
+        StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"));
+        QVERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
+        Session session;
+        Form2& d = session.open();
+        WhenOpen<Form5> link([](Form5* f) { f->exit->click(); });
+        Click(d.Command8);
+        QVERIFY(link.seen);
+        QVERIFY(session.boxes.seen.isEmpty());
+        QVERIFY(d.isVisible());
     }
 }
 
