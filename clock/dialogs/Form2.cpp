@@ -110,6 +110,9 @@ void Form2::makeControls() {
     };
     auto check = [&](QWidget* in, const char* caption, int l, int t, int w, int h) {
         auto* box = new QCheckBox(QString::fromUtf8(caption), in);
+        // The old check boxes kept their caption close to the box; the captions were
+        // measured for that.
+        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
         box->setFont(regular);
         place(box, l, t, w, h);
         return box;

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 struct SeenBox {
     QString text;
@@ -25,6 +26,7 @@ class MessageBoxes : public QObject {
     }
 
     QList<SeenBox> seen;
+    std::function<void(QMessageBox*)> beforeAnswer;  // looks at a box before it is answered
 
   private:
     void look() {
@@ -35,6 +37,7 @@ class MessageBoxes : public QObject {
             SeenBox s{box->text(), box->windowTitle(), box->icon(), {}};
             for (QAbstractButton* b : box->buttons()) s.buttons << box->standardButton(b);
             seen << s;
+            if (beforeAnswer) beforeAnswer(box);
             QAbstractButton* press = box->button(answer_);
             if (press == nullptr) press = box->buttons().value(0);
             // Pressed from the event loop, after the box has settled into its own loop.

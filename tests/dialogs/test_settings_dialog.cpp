@@ -181,6 +181,26 @@ class WhenOpen : public QObject {
     QTimer poll_;
 };
 
+// A property of an X window as xprop prints it.
+QString XProperty(WId window, const char* name) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window), QString::fromLatin1(name)});
+    xprop.waitForFinished(5000);
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+// With PYON_SHOTS naming a folder, keeps a picture of part of the screen there, frames and
+// all, for looking at.
+void ScreenShot(const QRect& area, const char* name) {
+    const QString folder = qEnvironmentVariable("PYON_SHOTS");
+    if (folder.isEmpty()) return;
+    QCoreApplication::processEvents();
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 }  // namespace
 
 class SettingsDialogTest : public QObject {
@@ -374,6 +394,11 @@ void SettingsDialogTest::saves() {
     if (Fetched<bool>("switchAlarm")) Click(d.TimeCheck);
     if (ringScroll != 0) d.RingCountScroll->setValue(ringScroll);
     const QString typedHour = d.SetHH->text();
+    if (QByteArray(QTest::currentDataTag()) == "hour 24")
+        session.boxes.beforeAnswer = [&d](QMessageBox* box) {
+            QTest::qWaitForWindowExposed(box);
+            ScreenShot(d.frameGeometry() | box->frameGeometry(), "settings-dialog-hour-24");
+        };
 
     Click(d.Command1);
 
@@ -683,8 +708,20 @@ void SettingsDialogTest::theWindowIsAsDesigned() {
     QCOMPARE(walked, (QStringList{"SetMM", "Command1", "Command2", "AlarmCheck", "Command3",
                                   "Command4", "Command5", "Command6"}));
 
-    if (const QString shots = qEnvironmentVariable("PYON_SHOTS"); !shots.isEmpty())
-        d.grab().save(shots + QStringLiteral("/settings-dialog-defaults.png"));
+    ScreenShot(d.frameGeometry(), "settings-dialog-defaults");
+    // The usual hints ask for a frame that only moves: no control menu, minimise, maximise
+    // or close function, and a fixed size, which the window manager takes up (what it draws
+    // is its own: openbox keeps its minimise and close buttons whatever a window asks).
+    const QStringList motif = XProperty(d.winId(), "_MOTIF_WM_HINTS").section(u'=', 1).split(u',');
+    QCOMPARE(motif.size(), 5);
+    const uint functions = motif[1].trimmed().toUInt(nullptr, 16);
+    QCOMPARE(functions & (0x1 | 0x8 | 0x10 | 0x20), 0u);  // all, minimise, maximise, close
+    QString actions;
+    QTRY_VERIFY((actions = XProperty(d.winId(), "_NET_WM_ALLOWED_ACTIONS")).contains("MOVE"));
+    for (const char* refused : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE"})
+        QVERIFY2(!actions.contains(QLatin1String(refused)), qPrintable(actions));
+    QVERIFY(XProperty(d.winId(), "WM_TRANSIENT_FOR")
+                .contains(QStringLiteral("0x%1").arg(d.parentWidget()->winId(), 0, 16)));
 }
 
 void SettingsDialogTest::checkBoxesEnableTheirBoxes() {
