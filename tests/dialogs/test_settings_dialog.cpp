@@ -652,6 +652,7 @@ void SettingsDialogTest::helpShowsItsOwnWindow() {
     }
     HelpWindow* help = HelpWindow::current();
     QVERIFY(QTest::qWaitForWindowExposed(help));
+    ScreenShot(help->frameGeometry(), "help-window");
     QCOMPARE(session.boxes.seen.size(), expectedBoxes);
     QCOMPARE(help->parentWidget(), nullptr);
     QVERIFY(!help->isModal());
@@ -751,6 +752,11 @@ void SettingsDialogTest::accessKeysPressTheirButtons() {
         Session session(Profile({{"AlarmSwitch", "-1"}}));
         Form2& d = session.open();
         QTRY_VERIFY(d.SetHH->hasFocus());
+        // Enter in a box presses nothing; Enter on a button presses that button.
+        QVERIFY(press("Return"));
+        QTest::qWait(100);  // long enough for a save to show
+        QVERIFY(d.isVisible());
+        QVERIFY(session.calls.isEmpty());
         // Typed as a user would: the hour, Tab, the minute, Alt+P, then Alt+S.
         QVERIFY(press("ctrl+a 6 Tab ctrl+a 4 5 alt+p"));
         QTRY_VERIFY(session.profile().contains("PositionLeft= 1155\r\n"));
@@ -763,9 +769,20 @@ void SettingsDialogTest::accessKeysPressTheirButtons() {
         Session session;
         Form2& d = session.open();
         QTRY_VERIFY(d.isActiveWindow());
-        QVERIFY(press("alt+c"));
+        QVERIFY(press("Tab Return"));  // from "設定を保存(&S)" to "戻る(&C)"
         QTRY_VERIFY(!d.isVisible());
         QCOMPARE(session.calls, QStringList{QStringLiteral("repaint")});
+        QCOMPARE(session.profile(), Profile());
+    }
+    for (const char* keys : {"alt+c", "Escape"}) {
+        Session session;
+        Form2& d = session.open();
+        QTRY_VERIFY(d.isActiveWindow());
+        Click(d.KiraCheck);
+        QVERIFY(press(keys));
+        QTRY_VERIFY(!d.isVisible());
+        QCOMPARE(session.calls, QStringList{QStringLiteral("repaint")});
+        QCOMPARE(session.settings.KiraSwitch, kTrue);
         QCOMPARE(session.profile(), Profile());
     }
 }
