@@ -774,12 +774,19 @@ void SettingsDialogTest::accessKeysPressTheirButtons() {
         QCOMPARE(session.calls, QStringList{QStringLiteral("repaint")});
         QCOMPARE(session.profile(), Profile());
     }
-    for (const char* keys : {"alt+c", "Escape"}) {
+    // Going back from the keyboard, and closing from the window manager's frame.
+    for (const char* keys : {"alt+c", "Escape", ""}) {
         Session session;
         Form2& d = session.open();
         QTRY_VERIFY(d.isActiveWindow());
         Click(d.KiraCheck);
-        QVERIFY(press(keys));
+        if (*keys)
+            QVERIFY(press(keys));
+        else
+            QCOMPARE(QProcess::execute(
+                         QStringLiteral("wmctrl"),
+                         {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(d.winId())}),
+                     0);
         QTRY_VERIFY(!d.isVisible());
         QCOMPARE(session.calls, QStringList{QStringLiteral("repaint")});
         QCOMPARE(session.settings.KiraSwitch, kTrue);
