@@ -18,7 +18,9 @@
 #include "dialogs/Form5.h"
 #include "dialogs/HelpWindow.h"
 #include "dialogs/SettingsEntries.h"
+#include "pyonmessages.h"
 #include "settings/ProfileStore.h"
+#include "settings/SettingsTable.h"
 
 namespace pyon {
 
@@ -27,10 +29,6 @@ namespace {
 // The design's size, in twips.
 constexpr int kDialogWidth = 5640;
 constexpr int kDialogHeight = 5520;
-
-// The ふわっふわりん companion's main window.
-const QByteArray kFuwaClass = "TEMARI'S_FUWAFUWA";
-const QByteArray kFuwaTitle = "ぴょんぴょん";
 
 constexpr int16_t Flag(bool on) { return on ? kTrue : kFalse; }
 
@@ -365,21 +363,26 @@ void Form2::Command1Click() {
 
     // All fourteen keys go into the file in one replacement, so a failing disk cannot
     // leave it holding half of this save.
+    // The setting of a field as the profile keeps it, named by the table.
+    auto kept = [&s](auto field) {
+        const SettingEntry& entry = SettingOf(field);
+        return std::pair{QByteArray(entry.key), SettingText(entry, s)};
+    };
     const bool written = links_.profile.write({
-        {"AlarmTime", s.AlarmTime},
-        {"AlarmSwitch", ProfileInteger(s.AlarmSwitch)},
-        {"TimeBeep", ProfileInteger(s.TimeBeep)},
-        {"AlarmWaveFile", s.AlarmWaveFile},
-        {"AlarmWaveStandard", ProfileInteger(s.AlarmWaveStandard)},
-        {"AlarmRingCount", ProfileInteger(s.AlarmRingCount)},
-        {"KiraSwitch", ProfileInteger(s.KiraSwitch)},
-        {"UseDegitalClock", ProfileInteger(s.UseDegitalClock)},
-        {"UseSerialCheck", ProfileInteger(s.UseSerialCheck)},
-        {"TopToWindow", ProfileInteger(s.TopToWindow)},
-        {"ClockForm", ProfileInteger(s.ClockForm)},
-        {"DanceRndSw", ProfileInteger(s.DanceRndSw)},
-        {"DanceRndInterval", ProfileInteger(s.DanceRndInterval)},
-        {"MouseLink", ProfileInteger(s.MouseLink)},
+        kept(&Settings::AlarmTime),
+        kept(&Settings::AlarmSwitch),
+        kept(&Settings::TimeBeep),
+        kept(&Settings::AlarmWaveFile),
+        kept(&Settings::AlarmWaveStandard),
+        kept(&Settings::AlarmRingCount),
+        kept(&Settings::KiraSwitch),
+        kept(&Settings::UseDegitalClock),
+        kept(&Settings::UseSerialCheck),
+        kept(&Settings::TopToWindow),
+        kept(&Settings::ClockForm),
+        kept(&Settings::DanceRndSw),
+        kept(&Settings::DanceRndInterval),
+        kept(&Settings::MouseLink),
     });
     if (links_.settingsStored) links_.settingsStored();
     if (!written) tellWriteFailed();
@@ -393,8 +396,9 @@ void Form2::Command4Click() {
 void Form2::Command5Click() {
     const QPoint place = links_.clockPlace ? links_.clockPlace() : QPoint();
     const int tpp = links_.twipsPerPixel;
-    if (!links_.profile.write({{"PositionLeft", ProfileInteger(place.x() * tpp)},
-                               {"PositionTop", ProfileInteger(place.y() * tpp)}}))
+    if (!links_.profile.write(
+            {{SettingOf(&Settings::PositionLeft).key, ProfileInteger(place.x() * tpp)},
+             {SettingOf(&Settings::PositionTop).key, ProfileInteger(place.y() * tpp)}}))
         tellWriteFailed();
 }
 
@@ -414,7 +418,8 @@ void Form2::Command7Click() {
 }
 
 void Form2::Command8Click() {
-    if (links_.companions.FindWindow(kFuwaClass, &kFuwaTitle) == 0) {
+    const QByteArray title = pyonproto::fuwa::kTitle;
+    if (links_.companions.FindWindow(pyonproto::fuwa::kClass, &title) == 0) {
         ShowMessage(this,
                     QStringLiteral("ふわっふわりんTHEぴょんぴょん & "
                                    "ぴょんぴょんマウスが起動されていないと設定できないよ"),
