@@ -92,8 +92,13 @@ Form3::Form3(Settings& settings, SoundPlayer& sound, QWidget* parent)
     Dir1Change(here);
 
     connect(Drive1, &QComboBox::activated, this, [this] { Drive1Change(); });
-    connect(Dir1, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { Dir1Change(item->data(kPathRole).toByteArray()); });
+    // Opened after the list's own handling of the click or key is over, since opening a
+    // folder rebuilds the list and deletes the entry that was activated.
+    connect(Dir1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const QByteArray folder = item->data(kPathRole).toByteArray();
+        QMetaObject::invokeMethod(
+            this, [this, folder] { Dir1Change(folder); }, Qt::QueuedConnection);
+    });
     connect(File1, &QListWidget::itemClicked, this, &Form3::File1Click);
     // A click, or the arrow keys moving the selection; taking the focus alone changes nothing.
     connect(File1, &QListWidget::itemSelectionChanged, this, [this] {

@@ -77,11 +77,15 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
     Command2 = button("Command2", QStringLiteral("取消"), 5880, 1680, 1215);
     Command3 = button("Command3", QStringLiteral("ダンスエディタを起動"), 4680, 2040, 2415);
     // bt2 lies under bt1: made first, so bt1 covers it.
+    // The picture buttons' 816 x 972 twips were their 68 x 81 pixel pictures on a display
+    // of 12 twips per pixel: they keep the picture's size in pixels on any display.
     bt2 = label(this, "bt2", 5400, 240, 816, 972);
     bt2->setPixmap(buttonPicture(QStringLiteral("BT2.BMP")));
+    bt2->resize(68, 81);
     bt2->hide();
     bt1 = label(this, "bt1", 5400, 240, 816, 972);
     bt1->setPixmap(buttonPicture(QStringLiteral("BT1.BMP")));
+    bt1->resize(68, 81);
     // Qt drops a release meant for a widget hidden since the press, so the press and the
     // release are taken by a clear area over both pictures, which stays put.
     pressArea_ = new QWidget(this);
@@ -148,7 +152,7 @@ bool Form4::eventFilter(QObject* watched, QEvent* event) {
 void Form4::ShowDanceInfo(const QByteArray& fileName) {
     // Read off the GUI thread with a bound, like the folder, so a dead mount cannot hang us.
     const std::optional<std::optional<DanceHeader>> read = RunBounded<std::optional<DanceHeader>>(
-        [fileName] { return ReadDanceHeader(fileName); }, kFileSystemBound);
+        [fileName] { return readDanceHeader(fileName); }, kFileSystemBound);
     if (!read.has_value() || !read->has_value()) {
         ShowMessage(this, QStringLiteral("ファイルが見つかりません。"), kTitle);
         return;
@@ -161,8 +165,9 @@ void Form4::ShowDanceInfo(const QByteArray& fileName) {
         DncMemo->setText(QStringLiteral("ダンスバージョン2.00形式のファイルは再生できません。"));
         return;
     }
-    // "100" / 100 in the pattern "0.00".
-    DncVersion->setText(QStringLiteral("Version") + QString::number(1.0, 'f', 2));
+    // The version item divided by 100 in the pattern "0.00": "100" is Version1.00.
+    DncVersion->setText(QStringLiteral("Version") +
+                        QString::number(header.version.toInt() / 100.0, 'f', 2));
     DncName->setText(ShiftJisText(header.author));
     DncCopyright->setText(ShiftJisText(header.rights));
     DncMemo->setText(ShiftJisText(header.remarks));
@@ -213,18 +218,23 @@ void Form4::Command3Click() {
 }
 
 QString FindDanceEditor(const QString& folder) {
+    // Listing and the open test both off the GUI thread, with the folders' bound.
     const QByteArray bytes = QFile::encodeName(folder);
-    const std::optional<FolderEntries> entries = ListFolder(bytes);
-    if (!entries) return {};
-    for (const char* wanted : {"pyonedit", "pyonedit.exe"}) {
-        for (const QByteArray& name : entries->files) {
-            if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
-            const QByteArray path = JoinPath(bytes, name);
-            QFile file(QFile::decodeName(path));
-            if (file.open(QIODevice::ReadOnly)) return file.fileName();
-        }
-    }
-    return {};
+    const std::optional<QString> found = RunBounded<QString>(
+        [bytes]() -> QString {
+            const std::optional<FolderEntries> entries = ReadFolder(bytes);
+            if (!entries) return {};
+            for (const char* wanted : {"pyonedit", "pyonedit.exe"}) {
+                for (const QByteArray& name : entries->files) {
+                    if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+                    QFile file(QFile::decodeName(JoinPath(bytes, name)));
+                    if (file.open(QIODevice::ReadOnly)) return file.fileName();
+                }
+            }
+            return {};
+        },
+        kFileSystemBound);
+    return found.value_or(QString());
 }
 
 void OpenDanceDialog(DanceDialogContext context, QWidget* parent) {

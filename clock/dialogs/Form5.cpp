@@ -3,14 +3,16 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "clockwindow/Ringing.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/PatternListing.h"
+#include "pyonmessages.h"
 #include "settings/ProfileStore.h"
 
 namespace pyon {
 
 namespace {
+
+namespace fuwa = pyonproto::fuwa;
 
 WindowId findCompanion(CompanionLink& companions) {
     const QByteArray title = fuwa::kTitle;

@@ -15,15 +15,10 @@ namespace pyon {
 
 namespace {
 
-constexpr uint32_t kStartListing = 0x0FB8;
-constexpr uint32_t kNextPattern = 0x0FB9;
+namespace fuwa = pyonproto::fuwa;
 constexpr int kPollSliceMs = 50;  // how soon a cancelled listing notices
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using pyonproto::Reply;
 
 // Waits for the reply with `serial`; its result, or nothing after `timeoutMs`, an X error
 // (the companion's window is gone) or a cancellation. Other events are dropped.
@@ -34,7 +29,7 @@ std::optional<int32_t> waitForReply(xcb_connection_t* c, const pyonproto::Atoms&
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const int fd = xcb_get_file_descriptor(c);
     while (!cancelled) {
-        while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+        while (pyonproto::Event event{xcb_poll_for_event(c)}) {
             const uint8_t type = event->response_type & 0x7f;
             if (type == 0) return std::nullopt;  // an error: most likely BadWindow
             if (type != XCB_CLIENT_MESSAGE) continue;
@@ -65,7 +60,7 @@ QByteArray takeBuffer(xcb_connection_t* c, const pyonproto::Atoms& atoms, xcb_wi
 }  // namespace
 
 QByteArray PatternName(const QByteArray& buffer) {
-    QByteArray name = buffer.left(30);
+    QByteArray name = buffer.left(fuwa::kNameReadBytes);
     if (const qsizetype zero = name.indexOf('\0'); zero >= 0) name.truncate(zero);
     // Drop a UTF-8 sequence cut off at the end: find the last lead byte and see whether
     // all of its continuation bytes are there.
@@ -97,7 +92,7 @@ PatternListing::~PatternListing() {
 
 void PatternListing::run(WindowId companion) {
     auto post = [this](std::function<void()> call) {
-        QMetaObject::invokeMethod(receiver_.data(), std::move(call), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver_, std::move(call), Qt::QueuedConnection);
     };
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c) == 0 && companion != 0) {
@@ -108,13 +103,13 @@ void PatternListing::run(WindowId companion) {
         xcb_create_window(c, XCB_COPY_FROM_PARENT, replies, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         uint32_t serial = 0;
-        pyonproto::Send(c, atoms, companion, {kStartListing, 0, 0, 0, ++serial});
-        for (int n = 0; n < kMaxPatterns && !cancelled_; ++n) {
+        pyonproto::Send(c, atoms, companion, {fuwa::kListRestart, 0, 0, 0, ++serial});
+        for (int n = 0; n < fuwa::kMostListed && !cancelled_; ++n) {
             xcb_delete_property(c, replies, atoms.buffer);
-            pyonproto::Send(c, atoms, companion, {kNextPattern, 0, 0, replies, ++serial});
+            pyonproto::Send(c, atoms, companion, {fuwa::kListNext, 0, 0, replies, ++serial});
             const std::optional<int32_t> result =
                 waitForReply(c, atoms, serial, kReplyWaitMs, cancelled_);
-            if (!result || *result == -1) break;
+            if (!result || *result == fuwa::kListEnd) break;
             const QByteArray name = takeBuffer(c, atoms, replies);
             post([this, name] { onName_(name); });
         }

@@ -1,20 +1,18 @@
 #pragma once
 
 #include <QByteArray>
-#include <QPointer>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <thread>
 
 #include "platform/Services.h"
+#include "pyonmessages.h"
 
 class QObject;
 
 namespace pyon {
 
-// A listing stops after this many names, whatever the companion answers.
-constexpr int kMaxPatterns = 256;
 // How long each 0x0FB9 waits for the companion's reply.
 constexpr int kReplyWaitMs = 1000;
 
@@ -23,7 +21,7 @@ constexpr int kReplyWaitMs = 1000;
 QByteArray PatternName(const QByteArray& buffer);
 
 // The listing of the ふわっふわりん companion's patterns: 0x0FB8, then 0x0FB9 until the
-// end mark -1, a reply that does not come within kReplyWaitMs, or kMaxPatterns names.
+// end mark -1, a reply that does not come within kReplyWaitMs, or kMostListed names.
 // It runs on a thread and an X connection of its own; `onName` and `onDone` are called on
 // `receiver`'s thread, in order. Destroying the listing stops it within a fraction of a
 // second.
@@ -38,7 +36,7 @@ class PatternListing {
   private:
     void run(WindowId companion);
 
-    QPointer<QObject> receiver_;
+    QObject* receiver_;  // outlives the listing
     std::function<void(const QByteArray&)> onName_;
     std::function<void()> onDone_;
     std::atomic<bool> cancelled_{false};

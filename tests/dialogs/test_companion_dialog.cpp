@@ -60,6 +60,13 @@ class CompanionDialogTest : public QObject {
         QCOMPARE(Texts(form->ListPattern), (QStringList{"ぴょん", "ふわ", "くるり"}));
         QCOMPARE(selectedRow(*form), selected);
         QCOMPARE(form->windowTitle(), QStringLiteral("ふわっふわりん連携設定"));
+        QTRY_VERIFY(form->ListPattern->hasFocus());
+        QStringList walked;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, (QStringList{"Action", "exit", "Setup"}));
         // At its designed place: 1020, 1140 twips from the screen's corner.
         const int tpp = DialogTwipsPerPixel(form.get());
         QTRY_COMPARE(form->frameGeometry().topLeft(), QPoint(1020 / tpp, 1140 / tpp));
@@ -154,7 +161,7 @@ class CompanionDialogTest : public QObject {
         settings_.MousePattern = 200;
         auto form = open();
         QTRY_VERIFY_WITH_TIMEOUT(form->listingDone(), 10000);
-        QCOMPARE(form->ListPattern->count(), kMaxPatterns);
+        QCOMPARE(form->ListPattern->count(), pyonproto::fuwa::kMostListed);
         QCOMPARE(form->ListPattern->item(255)->text(), QStringLiteral("p255"));
         QCOMPARE(selectedRow(*form), 200);
     }

@@ -91,7 +91,7 @@ class DanceDialogTest : public QObject {
         settings_ = Settings();
         settings_.DncFile = "GOOD.DNC";
         dance_ = DanceState();
-        InstallBuiltInDance(dance_);
+        installBuiltInDance(dance_);
         PyonData = QImage(d + "/RED.BMP");
         EditorLaunched = kFalse;
         profile_ = std::make_unique<ProfileStore>(d + "/PYONCLOCK.INI");
@@ -112,6 +112,13 @@ class DanceDialogTest : public QObject {
         QCOMPARE(form->DncVersion->text(), QStringLiteral("Version1.00"));
         QCOMPARE(form->Frame2->title(), QStringLiteral("作成者氏名"));
         QVERIFY(!form->Command3->isEnabled());  // no editor in the folder
+        QTRY_VERIFY(form->Command1->hasFocus());
+        QStringList walked;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, (QStringList{"Command2", "FileList", "Command1"}));
         const QRect screen = form->screen()->geometry();
         QVERIFY(qAbs(form->frameGeometry().center().x() - screen.center().x()) <= 8);
     }
@@ -276,6 +283,7 @@ class DanceDialogTest : public QObject {
         }
         QVERIFY(!form->bt1->pixmap().isNull());
         QCOMPARE(form->bt1->pixmap().size(), QSize(68, 81));
+        QCOMPARE(form->bt1->size(), QSize(68, 81));
         QCOMPARE(form->bt2->geometry(), form->bt1->geometry());
         const QPoint at = form->bt1->mapToGlobal(form->bt1->rect().center());
         auto xdo = [](const QStringList& args) {
@@ -309,7 +317,9 @@ class DanceDialogTest : public QObject {
         writeEditor(dir_->filePath("pyonedit"));
         QTimer::singleShot(0, [] {
             QWidget* modal = nullptr;
-            QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; });
+            if (!QTest::qWaitFor(
+                    [&] { return (modal = QApplication::activeModalWidget()) != nullptr; }))
+                return;
             if (auto* form = qobject_cast<Form4*>(modal)) form->Command3->click();
         });
         OpenDanceDialog(context(), nullptr);

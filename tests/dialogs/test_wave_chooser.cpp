@@ -2,6 +2,7 @@
 // path a click gives, "決定" with a pattern, a name, a missing name, "戻る", the try-out
 // heard through the session's null sink, and folders with awkward contents.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 
 #include "DialogDriver.h"
 #include "SoundRecording.h"
+#include "dialogs/FolderListing.h"
 #include "dialogs/Form3.h"
 #include "platform/CanberraSound.h"
 
@@ -49,6 +51,7 @@ class WaveChooserTest : public QObject {
         touch(here_ + "/SOUND/b.wav");
         touch(here_ + "/SOUND/C.WAV");
         touch(here_ + "/SOUND/notes.txt");
+        QCOMPARE(::mkfifo(here_ + "/pipe.wav", 0600), 0);
         QVERIFY(QDir::setCurrent(dir_.path()));
     }
 
@@ -76,6 +79,52 @@ class WaveChooserTest : public QObject {
         const QRect screen = form.screen()->geometry();
         QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 8);
         QCOMPARE(form.palette().color(QPalette::Window), QColor(0, 128, 0));
+    }
+
+    // From the keyboard: Tab walks the controls in their order, the arrows pick a file,
+    // Return opens a folder, Space presses a button.
+    void keyboard() {
+        RecordingSound sound;
+        Form3 form(settings_, sound);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(form.Drive1->hasFocus());
+        QStringList walked;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked,
+                 (QStringList{"File1", "Dir1", "Text1", "Command1", "Command2", "Command3"}));
+        form.File1->setFocus();
+        QTest::keyClick(form.File1, Qt::Key_Space);  // the entry the focus is on
+        QCOMPARE(form.Text1->text(), dir_.path() + QStringLiteral("/tone.wav"));
+        form.Dir1->setFocus();
+        form.Dir1->setCurrentRow(RowOf(form.Dir1, QStringLiteral("SOUND")));
+        QTest::keyClick(form.Dir1, Qt::Key_Return);
+        QTRY_COMPARE(Texts(form.File1), (QStringList{"b.wav", "C.WAV"}));
+        QCOMPARE(Texts(form.Dir1).last(), QStringLiteral("SOUND"));
+        form.Command1->setFocus();
+        QTest::keyClick(form.Command1, Qt::Key_Space);
+        QCOMPARE(sound.played, QList<QByteArray>{here_ + "/tone.wav"});
+    }
+
+    // Choosing a drive moves the folder list to that drive's current folder: here the
+    // drive holding the program's folder, which brings the list back to that folder.
+    void driveChange() {
+        RecordingSound sound;
+        Form3 form(settings_, sound);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QByteArray holding = MountHolding(MountedFileSystems(), here_);
+        QCOMPARE(form.Drive1->currentData().toByteArray(), holding);
+        DoubleClickRow(form.Dir1, RowOf(form.Dir1, QStringLiteral("SOUND")));
+        QTRY_VERIFY(RowOf(form.File1, QStringLiteral("b.wav")) >= 0);
+        // What the drop-down list does when the user picks an entry, the same one or not.
+        emit form.Drive1->activated(form.Drive1->currentIndex());
+        QTRY_COMPARE(Texts(form.File1), QStringList{"tone.wav"});
+        QCOMPARE(Texts(form.Dir1).at(form.Dir1->currentRow()),
+                 QString::fromUtf8(here_.mid(here_.lastIndexOf('/') + 1)));
     }
 
     void clickedFullPath_data() {
@@ -184,6 +233,7 @@ class WaveChooserTest : public QObject {
         QTest::newRow("a wave file") << dir_.filePath("tone.wav") << true;
         QTest::newRow("a missing file: the default sound") << dir_.filePath("gone.wav") << false;
         QTest::newRow("an empty text: the default sound") << "" << false;
+        QTest::newRow("a FIFO: the default sound") << dir_.filePath("pipe.wav") << false;
     }
     void tryOut() {
         QFETCH(QString, text);

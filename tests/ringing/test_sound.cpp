@@ -1,6 +1,8 @@
 // The sound through a real PulseAudio server with a null sink, heard by recording the
 // sink's monitor: the wave file, the default sound in its place, a new stroke cutting
 // the old one short, and the quiet rule with a second process holding "COM2" open.
+#include <sys/stat.h>
+
 #include <QtTest>
 
 #include "PtyFixture.h"
@@ -36,6 +38,7 @@ class SoundTest : public QObject {
         WriteTone(dir_.filePath("float.wav"), 1000, 0.8, true);
         WriteTone(dir_.filePath("long.wav"), 1000, 3.0, false);
         WriteTone(dir_.filePath("other.wav"), 2500, 0.3, false);
+        QCOMPARE(::mkfifo(QFile::encodeName(dir_.filePath("pipe.wav")).constData(), 0600), 0);
     }
 
     void stroke_data() {
@@ -45,6 +48,7 @@ class SoundTest : public QObject {
         QTest::newRow("missing file: default sound") << "missing.wav" << false;
         QTest::newRow("float samples: default sound") << "float.wav" << false;
         QTest::newRow("no file named: default sound") << "" << false;
+        QTest::newRow("a FIFO: default sound, nothing held") << "pipe.wav" << false;
     }
     void stroke() {
         QFETCH(QString, file);
@@ -114,8 +118,8 @@ class SoundTest : public QObject {
         const QList<int16_t> heard = Record(
             [&] {
                 for (int tick = 0; tick < 2; ++tick) {
-                    ringer.StartChecks({13, 30, 0});
-                    if (state.Ringing) ringer.RingingStep(display, sheet);
+                    ringer.startChecks({13, 30, 0});
+                    if (state.Ringing) ringer.ringingStep(display, sheet);
                     QTest::qWait(500);
                 }
             },
