@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -52,13 +53,18 @@ HelpWindow::HelpWindow() {
 }
 
 bool HelpWindow::showFile(const QString& file, const QString& caption) {
-    const std::optional<QByteArray> html = ReadHelpFile(file);
-    if (!html) return false;
+    const std::optional<QByteArray> bytes = ReadHelpFile(file);
+    if (!bytes) return false;
     if (!openWindow) openWindow = new HelpWindow;
     HelpWindow* w = openWindow;
     w->setWindowTitle(caption);
     w->browser_->setSearchPaths({QFileInfo(file).absolutePath()});
-    w->browser_->setHtml(QString::fromUtf8(*html));
+    // HTML is shown as such; a help file of plain text (PYONEDIT.HLP) keeps its lines.
+    const QString text = QString::fromUtf8(*bytes);
+    if (Qt::mightBeRichText(text))
+        w->browser_->setHtml(text);
+    else
+        w->browser_->setPlainText(text);
     w->show();
     w->raise();
     w->activateWindow();

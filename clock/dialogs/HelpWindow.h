@@ -7,7 +7,7 @@ class QTextBrowser;
 
 namespace pyon {
 
-// The program's help window: the HTML of a help file in a window of its own, readable
+// The program's help window: a help file (HTML, or plain text) in a window of its own, readable
 // beside everything else (not modal, owned by no dialog), one per program. Any program of
 // the family can use it; it knows nothing of the clock.
 class HelpWindow : public QWidget {
