@@ -169,8 +169,13 @@ int16_t ProfileStore::readInt(const QByteArray& key, int16_t def) {
 }
 
 bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
+    return write({{key, value}});
+}
+
+bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries) {
     cached_.reset();
-    if (!IsWritableProfileKey(key) || !IsWritableProfileValue(value)) return false;
+    for (const auto& [key, value] : entries)
+        if (!IsWritableProfileKey(key) || !IsWritableProfileValue(value)) return false;
     // A relative path would land in whatever folder is current (the program's own).
     if (!path_.startsWith(u'/')) return false;
     const QString folder = QFileInfo(path_).absolutePath();
@@ -199,7 +204,8 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
     // A profile the user made read-only stays as it is.
     if (exists && ::access(file.constData(), W_OK) != 0) return false;
 
-    const QByteArray next = SetProfileValue(content, kSection, key, value);
+    QByteArray next = content;
+    for (const auto& [key, value] : entries) next = SetProfileValue(next, kSection, key, value);
 
     // One fixed name is enough under the lock, and it does away with what a writer
     // killed before its rename left behind.

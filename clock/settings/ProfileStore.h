@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 namespace pyon {
 
@@ -43,6 +45,9 @@ class ProfileStore : public ProfileReader, public ProfileWriter {
     // in which case the old file is left whole. A key or value that would add lines of
     // its own (a line end or a NUL in it) is refused the same way.
     bool write(const QByteArray& key, const QByteArray& value) override;
+    // Sets several keys, in the order given, in one replacement of the file: it comes out
+    // as the single writes one after another would leave it, or stays as it was.
+    bool write(const QList<std::pair<QByteArray, QByteArray>>& entries);
 
     const QString& path() const { return path_; }
 

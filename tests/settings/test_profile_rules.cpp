@@ -360,6 +360,27 @@ class ProfileRulesTest : public QObject {
         QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("new"))));
     }
 
+    // Several keys in one replacement leave the file as the single writes would, or, when
+    // one of them is refused, as it was.
+    void writesSeveralKeysAtOnce() {
+        const QByteArray before = "[Other]\r\nA=1\r\n" + kHead + "TimeBeep=-1\r\nClockForm= 0\r\n";
+        const QList<std::pair<QByteArray, QByteArray>> entries = {
+            {"AlarmTime", " 730"}, {"ClockForm", " 2"}, {"MouseLink", "-1"}, {"AlarmTime", "12 0"}};
+        Folder one, each;
+        one.put(before);
+        each.put(before);
+        QVERIFY(ProfileStore(one.path()).write(entries));
+        ProfileStore single(each.path());
+        for (const auto& [key, value] : entries) QVERIFY(single.write(key, value));
+        QCOMPARE(one.bytes(), each.bytes());
+
+        Folder refused;
+        refused.put(before);
+        QVERIFY(!ProfileStore(refused.path())
+                     .write({{"AlarmTime", " 730"}, {"AlarmWaveFile", "a\nb.wav"}}));
+        QCOMPARE(refused.bytes(), before);
+    }
+
     void profileInteger_data() {
         QTest::addColumn<int>("value");
         QTest::addColumn<QByteArray>("text");
