@@ -9,7 +9,7 @@ using namespace pyon;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView file(reinterpret_cast<const char*>(data), qsizetype(size));
-    const std::optional<QImage> image = DecodeBitmap(file);
+    const std::optional<QImage> image = decodeBitmap(file);
     if (!image) return 0;
     FUZZ_CHECK(size >= 2 && data[0] == 'B' && data[1] == 'M', "only bitmaps decode");
     FUZZ_CHECK(image->format() == QImage::Format_RGB32, "RGB32");
@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int x = 0; x < image->width(); ++x)
             FUZZ_CHECK(qAlpha(row[x]) == 0xff, "every pixel written from the file");
     }
-    FUZZ_CHECK(DecodeBitmap(file) == image, "the same picture every time");
+    FUZZ_CHECK(decodeBitmap(file) == image, "the same picture every time");
     return 0;
 }

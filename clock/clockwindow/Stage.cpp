@@ -14,7 +14,7 @@ namespace {
 // Without their picture, the pictures' halves that are laid with OR stay black and those
 // laid with AND white, so that drawing them changes nothing.
 QImage loadPicture(const QString& name, QSize size, QRect whitePart) {
-    QImage image = LoadBitmapFile(QFile::encodeName(name)).value_or(QImage());
+    QImage image = loadBitmapFile(QFile::encodeName(name)).value_or(QImage());
     if (image.isNull()) image.load(QStringLiteral(":/assets/") + name);
     if (image.isNull()) {
         image = QImage(size, QImage::Format_RGB32);

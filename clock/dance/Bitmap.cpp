@@ -250,7 +250,7 @@ std::optional<QImage> DecodeRunLengths(const Bytes& b, const Header& h,
 
 }  // namespace
 
-std::optional<QImage> DecodeBitmap(QByteArrayView file) {
+std::optional<QImage> decodeBitmap(QByteArrayView file) {
     const Bytes b(file);
     std::optional<Header> h = ReadHeader(b);
     if (!h) return std::nullopt;
@@ -264,10 +264,10 @@ std::optional<QImage> DecodeBitmap(QByteArrayView file) {
     return DecodeRows(b, *h, table);
 }
 
-std::optional<QImage> LoadBitmapFile(const QByteArray& name) {
+std::optional<QImage> loadBitmapFile(const QByteArray& name) {
     std::optional<QByteArray> bytes = readRegularFile(name, kMaxBitmapFileBytes);
     if (!bytes) return std::nullopt;
-    return DecodeBitmap(*bytes);
+    return decodeBitmap(*bytes);
 }
 
 }  // namespace pyon

@@ -21,10 +21,10 @@ constexpr int kMaxBitmapSide = 2048;
 // Accepted: the 12-byte OS/2 header and the 40-, 52-, 56-, 64-, 108- and 124-byte Windows
 // headers; 1, 4 and 8 bits per pixel with a colour table, 16, 24 and 32 without;
 // uncompressed, bit fields (16 and 32 bits) and run-length RLE8 and RLE4.
-std::optional<QImage> DecodeBitmap(QByteArrayView file);
+std::optional<QImage> decodeBitmap(QByteArrayView file);
 
 // The same for a file, named as open() takes it (relative names from the current folder).
 // Only regular files up to kMaxBitmapFileBytes are read.
-std::optional<QImage> LoadBitmapFile(const QByteArray& name);
+std::optional<QImage> loadBitmapFile(const QByteArray& name);
 
 }  // namespace pyon

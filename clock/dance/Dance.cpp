@@ -16,7 +16,7 @@ namespace {
 // bitmap the dance files were made with; files of other formats are refused.
 std::optional<QImage> loadSheetPicture(const QByteArray& name) {
     if (name.isEmpty()) return QImage();
-    return LoadBitmapFile(name);
+    return loadBitmapFile(name);
 }
 
 // Items 1 to 4; nothing when the data ends before the fourth.

@@ -120,7 +120,7 @@ class BitmapTest : public QObject {
     void decodes() {
         QFETCH(QByteArray, file);
         QFETCH(QImage, expected);
-        std::optional<QImage> image = DecodeBitmap(file);
+        std::optional<QImage> image = decodeBitmap(file);
         QVERIFY(image);
         QCOMPARE(image->format(), QImage::Format_RGB32);
         QCOMPARE(*image, expected);
@@ -146,7 +146,7 @@ class BitmapTest : public QObject {
     }
     void agreesWithQtOnHonestFiles() {
         QFETCH(QByteArray, file);
-        std::optional<QImage> ours = DecodeBitmap(file);
+        std::optional<QImage> ours = decodeBitmap(file);
         QVERIFY(ours);
         QCOMPARE(*ours, QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32));
     }
@@ -250,7 +250,7 @@ class BitmapTest : public QObject {
     }
     void refuses() {
         QFETCH(QByteArray, file);
-        QVERIFY(!DecodeBitmap(file));
+        QVERIFY(!decodeBitmap(file));
     }
 
     // The loader reads regular files only, through open(), from the current folder.
@@ -261,12 +261,12 @@ class BitmapTest : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(Plain24(3, 2));
         f.close();
-        std::optional<QImage> image = LoadBitmapFile(":x.bmp");
+        std::optional<QImage> image = loadBitmapFile(":x.bmp");
         QVERIFY(image);
         QCOMPARE(image->size(), QSize(3, 2));
-        QVERIFY(!LoadBitmapFile("missing.bmp"));
-        QVERIFY(!LoadBitmapFile("."));
-        QVERIFY(!LoadBitmapFile("/dev/zero"));
+        QVERIFY(!loadBitmapFile("missing.bmp"));
+        QVERIFY(!loadBitmapFile("."));
+        QVERIFY(!loadBitmapFile("/dev/zero"));
     }
 };
 
