@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "clockwindow/Clock.h"
+#include "platform/Twips.h"
 #include "pyonmessages.h"
 
 namespace pyon {
@@ -120,8 +121,7 @@ WindowId Form1::clockWindow() { return WindowId(winId()); }
 
 int Form1::twipsPerPixel() {
     const QScreen* s = screen();
-    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
-    return dpi > 0 ? qRound(1440.0 / dpi) : 15;
+    return twipsPerPixelFor(s ? s->logicalDotsPerInchX() : 96.0);
 }
 
 QRect Form1::windowRect() { return QRect(windowPos_, size()); }

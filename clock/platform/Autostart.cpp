@@ -39,7 +39,9 @@ QByteArray escapeString(const QByteArray& text) {
 }  // namespace
 
 QString autostartEntryPath() {
-    return xdgConfigHome() + QStringLiteral("/autostart/" PYON_APP_ID ".desktop");
+    const QString base = xdgConfigHome();
+    if (base.isEmpty()) return QString();
+    return base + QStringLiteral("/autostart/" PYON_APP_ID ".desktop");
 }
 
 QString installedCommand(const QString& programFolder) {
@@ -103,6 +105,12 @@ bool autostartIsOn(const QString& path) {
 int runAutostart(AutostartRequest request, const QString& programFolder) {
     const QString path = autostartEntryPath();
     const QByteArray shown = QFile::encodeName(path);
+    if (path.isEmpty() && request != AutostartRequest::None) {
+        std::fprintf(stderr,
+                     "pyonclock: no configuration folder: neither XDG_CONFIG_HOME nor HOME "
+                     "is a path from the root\n");
+        return 1;
+    }
     switch (request) {
         case AutostartRequest::None:
             return 0;

@@ -14,6 +14,8 @@
 #include "platform/HookLibrary.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemTimeSource.h"
+#include "platform/Twips.h"
+#include "platform/UserPath.h"
 #include "pyonmessages.h"
 #include "settings/ProfileStore.h"
 #include "settings/SettingsTable.h"
@@ -35,10 +37,7 @@ bool displayAvailable() {
 }
 
 // Twips per pixel: 1440 divided by the screen's logical DPI (15 at 96 DPI).
-int twipsPerPixel(const QScreen* screen) {
-    double dpi = screen->logicalDotsPerInchX();
-    return dpi > 0 ? qRound(1440.0 / dpi) : 15;
-}
+int twipsPerPixel(const QScreen* screen) { return twipsPerPixelFor(screen->logicalDotsPerInchX()); }
 
 std::optional<ScreenTwips> primaryScreenTwips() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -97,8 +96,8 @@ int main(int argc, char** argv) {
         return runAutostart(line.autostart, findProgramFolder());
 
     // The profile path is taken before the program's folder becomes the current folder.
-    QString profilePath = line.profile.isEmpty() ? ProfileStore::defaultPath()
-                                                 : QFileInfo(line.profile).absoluteFilePath();
+    QString profilePath =
+        line.profile.isEmpty() ? ProfileStore::defaultPath() : absoluteUserPath(line.profile);
     QString folder = findProgramFolder();
     QDir::setCurrent(folder);
     ProfileStore profile(profilePath);
