@@ -1,11 +1,15 @@
 // The program's entry: the command line, then the start-up routine.
+#include <pwd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <cstdio>
+#include <cstdlib>
 
 #include "clockwindow/Form1.h"
 #include "platform/CanberraSound.h"
@@ -16,17 +20,90 @@
 #include "startup/CommandLine.h"
 #include "startup/HookLibrary.h"
 #include "startup/Startup.h"
+#include "x11/ClockInstance.h"
 #include "x11/X11CompanionLink.h"
 
 namespace {
 
 using namespace pyon;
 
-bool DisplayAvailable() {
+// The session bus that libdbus would autolaunch for this X display is already running:
+// its launcher owns a selection named after the user and the machine.
+bool AutolaunchedBusRunning(xcb_connection_t* c) {
+    QByteArray machine;
+    for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile f(QString::fromLatin1(file));
+        if (f.open(QIODevice::ReadOnly)) machine = f.readAll().trimmed();
+        if (!machine.isEmpty()) break;
+    }
+    const passwd* user = getpwuid(getuid());
+    if (machine.isEmpty() || user == nullptr) return false;
+    const QByteArray name =
+        "_DBUS_SESSION_BUS_SELECTION_" + QByteArray(user->pw_name) + '_' + machine;
+    auto* atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr);
+    bool running = false;
+    if (atom != nullptr && atom->atom != XCB_NONE) {
+        auto* owner =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+        running = owner != nullptr && owner->owner != XCB_NONE;
+        std::free(owner);
+    }
+    std::free(atom);
+    return running;
+}
+
+struct DisplayCheck {
+    bool available = false;
+    bool autolaunchedBus = false;
+};
+
+DisplayCheck CheckDisplay() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    bool ok = xcb_connection_has_error(connection) == 0;
+    DisplayCheck check;
+    check.available = xcb_connection_has_error(connection) == 0;
+    if (check.available) check.autolaunchedBus = AutolaunchedBusRunning(connection);
     xcb_disconnect(connection);
-    return ok;
+    return check;
+}
+
+// The clock needs no session bus, but Qt's accessibility bridge asks for one when the
+// first widget shows, and where none runs libdbus autolaunches a bus daemon: seconds at
+// start-up, and a daemon and a ~/.dbus folder that outlive the clock. Where no bus runs
+// the bridge is given an address that leads nowhere; a bus that runs is used as before.
+void KeepFromAutolaunchingABus(bool autolaunchedBus) {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || autolaunchedBus) return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))) return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pyonclock-no-session-bus");
+}
+
+// A session started without a login manager (startx, ssh -X) has no XDG_RUNTIME_DIR; Qt
+// then warns that it uses a folder of its own, at every start. The clock keeps nothing there.
+QtMessageHandler qtMessages = nullptr;
+void WithoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& message) {
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    qtMessages(type, context, message);
+}
+
+// Qt's own options, which QApplication takes from the command line itself: the clock's
+// command line is what is left. -display also names the display for the clock's own
+// connections and the library's.
+QStringList WithoutQtOptions(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg = argv[i];
+        if ((arg == "-display" || arg == "-platform") && i + 1 < argc) {
+            if (arg == "-display") qputenv("DISPLAY", argv[i + 1]);
+            ++i;
+            continue;
+        }
+        args << QString::fromLocal8Bit(arg);
+    }
+    return args;
 }
 
 // Twips per pixel: 1440 divided by the screen's logical DPI (15 at 96 DPI).
@@ -51,8 +128,10 @@ class RealStartup : public StartupPlatform {
     std::unique_ptr<QFont> CreateReadoutFont() override { return MakeReadoutFont(); }
     void showClockWindowModally(Program& program) override {
         Form1 form(program);
+        x11::MarkClockWindow(WindowId(form.winId()), profile_);
         form.showModally();
     }
+    QString profile_;  // canonical path
 
   private:
     HookLibrary& hook_;
@@ -62,9 +141,7 @@ class RealStartup : public StartupPlatform {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    CommandLine line = ParseCommandLine(args);
+    CommandLine line = ParseCommandLine(WithoutQtOptions(argc, argv));
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "pyonclock: %s (try 'pyonclock --help')\n", qPrintable(line.error));
         return 2;
@@ -84,7 +161,11 @@ int main(int argc, char** argv) {
     QString folder = ProgramFolder();
     QDir::setCurrent(folder);
     ProfileStore profile(profilePath);
-    bool display = DisplayAvailable();
+    const DisplayCheck check = CheckDisplay();
+    const bool display = check.available;
+    KeepFromAutolaunchingABus(check.autolaunchedBus);
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qtMessages = qInstallMessageHandler(WithoutRuntimeFolderWarning);
 
     if (line.printSettings) {
         std::unique_ptr<QGuiApplication> app;
@@ -104,6 +185,14 @@ int main(int argc, char** argv) {
     if (!display) {
         std::fputs("pyonclock: cannot open the X display (is DISPLAY set?)\n", stderr);
         return 1;
+    }
+    // One clock per profile: a second would stand exactly over the first and double its
+    // every sound and message.
+    const QString canonicalProfile = x11::CanonicalProfilePath(profilePath);
+    if (x11::FindClockWithProfile(canonicalProfile) != 0) {
+        std::fprintf(stderr, "pyonclock: a clock with the profile %s is already running\n",
+                     qPrintable(canonicalProfile));
+        return 0;
     }
 
     QApplication::setApplicationName(QStringLiteral("PyonClock"));
@@ -126,5 +215,6 @@ int main(int argc, char** argv) {
     program.companions = &companions;
 
     RealStartup platform(hook, folder);
+    platform.profile_ = canonicalProfile;
     return RunStartup(program, profile, platform);
 }

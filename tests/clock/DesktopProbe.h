@@ -139,11 +139,19 @@ inline QImage TestFaceSheet() {
     return sheet;
 }
 
+// How a test starts the clock: its environment, options added to the command line, and
+// whether its standard error is kept for the test to read instead of passed on.
+struct ClockStart {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList args;
+    bool keepErrors = false;
+};
+
 // The real program, run from a copy of its folder with the test's face sheet and a
 // profile of the test's own.
 class ClockProcess {
   public:
-    explicit ClockProcess(const QByteArray& profile) {
+    explicit ClockProcess(const QByteArray& profile, const ClockStart& how = {}) {
         QDir from(QStringLiteral(PYON_PROGRAM_DIR));
         for (const QFileInfo& entry : from.entryInfoList(QDir::Files))
             QFile::copy(entry.filePath(), folder.filePath(entry.fileName()));
@@ -153,11 +161,15 @@ class ClockProcess {
         QFile f(profilePath);
         if (f.open(QIODevice::WriteOnly)) f.write(profile);
         f.close();
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(how.keepErrors ? QProcess::SeparateChannels
+                                                     : QProcess::ForwardedErrorChannel);
+        process.setProcessEnvironment(how.env);
+        started.start();
         // At 3:00:20 the hands stay clear of the face's test pixels, and nothing strikes.
         process.start(folder.filePath(QStringLiteral("pyonclock")),
-                      {QStringLiteral("--profile"), profilePath, QStringLiteral("--time"),
-                       QStringLiteral("03:00:20")});
+                      QStringList{QStringLiteral("--profile"), profilePath,
+                                  QStringLiteral("--time"), QStringLiteral("03:00:20")} +
+                          how.args);
     }
     ~ClockProcess() {
         if (process.state() != QProcess::NotRunning) {
@@ -182,6 +194,7 @@ class ClockProcess {
     QTemporaryDir config;
     QString profilePath;
     QProcess process;
+    QElapsedTimer started;
 };
 
 inline QByteArray Profile(int leftTwips, int topTwips, int topToWindow = 0) {
