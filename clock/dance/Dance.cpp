@@ -1,6 +1,8 @@
 #include "dance/Dance.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QtEndian>
 #include <algorithm>
@@ -45,11 +47,22 @@ bool BmpShorterThanItsHeader(const QByteArray& file) {
     return qint64(offset) + stride * height > file.size();
 }
 
+// The frame sheets the program ships and carries a copy of, for a folder that lost them.
+std::optional<QByteArray> ShippedPicture(const QByteArray& name) {
+    for (const char* shipped : {"PYONDATA.BMP", "PYONBLUE.BMP"}) {
+        if (name.compare(shipped, Qt::CaseInsensitive) != 0) continue;
+        QFile embedded(QStringLiteral(":/assets/") + QLatin1String(shipped));
+        if (embedded.open(QIODevice::ReadOnly)) return embedded.readAll();
+    }
+    return std::nullopt;
+}
+
 // The picture named by a dance file's fifth item, or nothing when it cannot be loaded.
 // An empty name means "no picture", which is a null image.
 std::optional<QImage> LoadSheetPicture(const QByteArray& name) {
     if (name.isEmpty()) return QImage();
     std::optional<QByteArray> bytes = ReadRegularFile(name, kMaxPictureFileBytes);
+    if (!bytes && !QFileInfo::exists(QFile::decodeName(name))) bytes = ShippedPicture(name);
     if (!bytes || BmpShorterThanItsHeader(*bytes)) return std::nullopt;
     QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
