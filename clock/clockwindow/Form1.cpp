@@ -165,10 +165,27 @@ Form1::Form1(Program& program, QWidget* parent)
     messages_ = std::make_unique<MessageReceiver>(id, [this](uint32_t number, int32_t, int32_t) {
         if (number == kRepaintMessage) requestRepaint();
     });
+    managerWatch_ = std::make_unique<x11::ManagerWatch>(
+        id, [](QPoint) {}, [this] { QTimer::singleShot(250, this, [this] { reassertPlace(); }); });
     windowPos_ = pos();
 }
 
 Form1::~Form1() = default;
+
+void Form1::reassertPlace() {
+    if (!isVisible() || !x11_.available()) return;
+    if (!managerWatch_->managed()) {
+        hide();
+        show();
+    }
+    const uint32_t values[] = {uint32_t(windowPos_.x()), uint32_t(windowPos_.y()),
+                               uint32_t(width()), uint32_t(height())};
+    xcb_configure_window(x11_.connection(), clockWindow(),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(x11_.connection());
+}
 
 void Form1::showModally() {
     rules_.Load();

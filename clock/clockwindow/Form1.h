@@ -12,6 +12,7 @@
 #include "clockwindow/Ringing.h"
 #include "platform/TimeSource.h"
 #include "startup/Program.h"
+#include "x11/ManagerWatch.h"
 #include "x11/MessageReceiver.h"
 #include "x11/X11Desktop.h"
 
@@ -106,6 +107,8 @@ class Form1 : public QWidget, private ClockHost, private RingHost {
     ClockWindowRules rules_;
     std::function<int16_t(char*)> danceFilePicker_;
     std::unique_ptr<MessageReceiver> messages_;
+    std::unique_ptr<x11::ManagerWatch> managerWatch_;
+    void reassertPlace();
 
     int timer1Interval_ = 500;
     uint32_t timer2Origin_ = 0;    // the uptime at which Timer2's beat began
