@@ -166,8 +166,9 @@ Form1::Form1(Program& program, QWidget* parent)
         if (number == kRepaintMessage) requestRepaint();
     });
     managerWatch_ = std::make_unique<x11::ManagerWatch>(
-        id, [](QPoint) {}, [this] { QTimer::singleShot(250, this, [this] { reassertPlace(); }); });
-    windowPos_ = pos();
+        id, [this](QPoint at) { place_.reported(at); },
+        [this] { QTimer::singleShot(250, this, [this] { reassertPlace(); }); });
+    place_ = WindowPlace(pos());
 }
 
 Form1::~Form1() = default;
@@ -178,8 +179,9 @@ void Form1::reassertPlace() {
         hide();
         show();
     }
-    const uint32_t values[] = {uint32_t(windowPos_.x()), uint32_t(windowPos_.y()),
-                               uint32_t(width()), uint32_t(height())};
+    const QPoint at = place();
+    const uint32_t values[] = {uint32_t(at.x()), uint32_t(at.y()), uint32_t(width()),
+                               uint32_t(height())};
     xcb_configure_window(x11_.connection(), clockWindow(),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
@@ -224,9 +226,9 @@ void Form1::paintEvent(QPaintEvent*) {
 }
 
 QPoint Form1::windowPoint(const QPointF& globalPosition) const {
-    // Window coordinates against the place the program gave the window: X moves it a
-    // moment later than asked, and the drag must not see that lag.
-    return globalPosition.toPoint() - windowPos_;
+    // Window coordinates against the window's place, which stays the one the program gave
+    // it while X has not caught up with the move: the drag must not see that lag.
+    return globalPosition.toPoint() - place();
 }
 
 void Form1::mousePressEvent(QMouseEvent* e) {
@@ -269,30 +271,33 @@ int Form1::screenWidth() {
     return s ? s->virtualGeometry().right() + 1 : 1024;
 }
 
-QRect Form1::windowRect() { return QRect(windowPos_, size()); }
+QPoint Form1::place() const { return place_.place(time_.uptimeMs()); }
+
+QRect Form1::windowRect() { return QRect(place(), size()); }
 
 void Form1::resizeWindow(int width, int height) { setFixedSize(width, height); }
 
 void Form1::moveWindow(int x, int y) {
-    windowPos_ = QPoint(x, y);
-    move(windowPos_);
+    place_.movedTo(QPoint(x, y), time_.uptimeMs());
+    move(x, y);
 }
 
 void Form1::moveWindowLeft(int left) {
     const QPoint from = QPoint(x11_.available() && onScreen() ? x11_.origin(clockWindow()) : pos());
     const bool aside = left >= screenWidth();
+    const QPoint home = place();
     if (aside) {
         // Window managers keep a tenth of a window on the screen, so a clock near the right
         // edge would still cover its own place there: it steps aside to the left instead.
-        if (windowPos_.x() + 2 * width() > left) left = -width();
+        if (home.x() + 2 * width() > left) left = -width();
     } else {
-        windowPos_.setX(left);
+        place_.movedTo(QPoint(left, home.y()), time_.uptimeMs());
     }
-    move(left, windowPos_.y());
+    move(left, home.y());
     if (!onScreen()) return;
     // The window manager carries the move out in its own time: the capture must not start
     // before the window has left its place, nor the composition end before it is back.
-    const QPoint target(left, windowPos_.y());
+    const QPoint target(left, home.y());
     QElapsedTimer t;
     t.start();
     for (;;) {
@@ -302,7 +307,7 @@ void Form1::moveWindowLeft(int left) {
     }
 }
 
-QPoint Form1::clientToScreen(QPoint windowPoint) { return windowPoint + windowPos_; }
+QPoint Form1::clientToScreen(QPoint windowPoint) { return windowPoint + place(); }
 
 void Form1::letEventsRun() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 

@@ -10,6 +10,7 @@
 #include "clockwindow/ClockHost.h"
 #include "clockwindow/ClockWindowRules.h"
 #include "clockwindow/Ringing.h"
+#include "clockwindow/WindowPlace.h"
 #include "platform/TimeSource.h"
 #include "startup/Program.h"
 #include "x11/ManagerWatch.h"
@@ -113,7 +114,8 @@ class Form1 : public QWidget, private ClockHost, private RingHost {
     int timer1Interval_ = 500;
     uint32_t timer2Origin_ = 0;    // the uptime at which Timer2's beat began
     const QImage* shown_ = &Buff;  // the surface last copied to the window
-    QPoint windowPos_;             // where the program last placed the window
+    WindowPlace place_;            // where the window stands
+    QPoint place() const;
     bool repaintQueued_ = false;
 };
 
