@@ -7,6 +7,7 @@
 #include <set>
 
 #include "InstalledClock.h"
+#include "XProperties.h"
 #include "pyonproto.h"
 
 using namespace Qt::StringLiterals;
@@ -27,12 +28,10 @@ QByteArray EntryValue(const QByteArray& text, const QByteArray& key) {
 QMap<int, QImage> WindowIcons(uint32_t window) {
     QMap<int, QImage> icons;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_atom_t atom = pyonproto::InternAtom(c, "_NET_WM_ICON");
-    auto* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, atom, XCB_ATOM_CARDINAL, 0, 1 << 22), nullptr);
-    if (r) {
-        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
-        const qsizetype n = xcb_get_property_value_length(r) / 4;
+    const auto words = ReadWords(c, window, pyonproto::InternAtom(c, "_NET_WM_ICON"), 1 << 22);
+    if (words) {
+        const uint32_t* v = words->data();
+        const qsizetype n = qsizetype(words->size());
         for (qsizetype i = 0; i + 2 <= n;) {
             const int w = int(v[i]), h = int(v[i + 1]);
             i += 2;
@@ -44,7 +43,6 @@ QMap<int, QImage> WindowIcons(uint32_t window) {
             i += qsizetype(w) * h;
         }
     }
-    std::free(r);
     xcb_disconnect(c);
     return icons;
 }
