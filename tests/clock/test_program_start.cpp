@@ -140,7 +140,14 @@ class ProgramStartTest : public QObject {
         QCOMPARE(clocks(), std::vector<uint32_t>{id});
 
         ClockProcess other(Profile(3000, 2250));
-        QVERIFY(other.waitForWindow(x, QPoint(200, 150)) != 0);
+        QVERIFY(WaitFor(
+            [&] {
+                const auto all = clocks();
+                return std::any_of(all.begin(), all.end(), [&](uint32_t w) {
+                    return w != id && x.origin(w) == QPoint(200, 150);
+                });
+            },
+            10000));
         QCOMPARE(other.process.state(), QProcess::Running);
         QCOMPARE(first.process.state(), QProcess::Running);
         QCOMPARE(clocks().size(), size_t(2));
