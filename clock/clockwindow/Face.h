@@ -20,20 +20,20 @@ struct HandAngleSet {
 HandAngleSet HandAngles(int hour, int minute, int second);
 
 // The hands as drawn: the hour hand advances half a degree per minute.
-double DrawnHourAngle(const HandAngleSet& angles);
+double drawnHourAngle(const HandAngleSet& angles);
 
 // The second, minute and hour hands, in that order, on top of what `surface` holds.
-void DrawHands(QImage& surface, const HandAngleSet& angles, QPoint centre);
+void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre);
 
 // "HH:MM:SS" in black, the top of its text cell at (22, 70); the cells stay transparent.
 // The digits share one pitch, the widest digit's advance.
-void DrawReadout(QImage& surface, const QFont& font, const TimeOfDay& now);
-int ReadoutDigitPitch(const QFontMetrics& metrics);
-int ReadoutWidth(const QFontMetrics& metrics);  // of any "HH:MM:SS"
+void drawReadout(QImage& surface, const QFont& font, const TimeOfDay& now);
+int readoutDigitPitch(const QFontMetrics& metrics);
+int readoutWidth(const QFontMetrics& metrics);  // of any "HH:MM:SS"
 
 // One face cell of the clock-face sheet over `Buff`: the round face through its mask,
 // the square face and the digital panel copied; any other form lays nothing.
-void LayFace(QImage& Buff, const QImage& Watch, int16_t ClockForm);
+void layFace(QImage& Buff, const QImage& Watch, int16_t ClockForm);
 
 // Raster copies between RGB32 surfaces, clipped to both surfaces.
 enum class Rop { Copy, And, Or };

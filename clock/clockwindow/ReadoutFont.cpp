@@ -14,7 +14,7 @@ constexpr int kReadoutX = 22;
 constexpr int kCellHeight = 20;
 
 // Mincho faces in the order they stand in for "ＭＳ 明朝".
-const QStringList& MinchoFaces() {
+const QStringList& minchoFaces() {
     static const QStringList faces = {
         QStringLiteral("ＭＳ 明朝"),         QStringLiteral("MS Mincho"),
         QStringLiteral("Noto Serif CJK JP"), QStringLiteral("Source Han Serif JP"),
@@ -23,7 +23,7 @@ const QStringList& MinchoFaces() {
     return faces;
 }
 
-bool HasRealBold(const QString& family) {
+bool hasRealBold(const QString& family) {
     const QStringList styles = QFontDatabase::styles(family);
     return std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
         return QFontDatabase::weight(family, style) >= QFont::Bold;
@@ -32,22 +32,22 @@ bool HasRealBold(const QString& family) {
 
 }  // namespace
 
-QString ReadoutFamily() {
+QString readoutFamily() {
     const QStringList installed = QFontDatabase::families();
     const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
     auto isInstalled = [&](const QString& f) { return installed.contains(f, Qt::CaseInsensitive); };
 
-    if (isInstalled(MinchoFaces()[0])) return MinchoFaces()[0];
-    for (const QString& f : MinchoFaces())
-        if (isInstalled(f) && HasRealBold(f)) return f;
-    for (const QString& f : MinchoFaces())
+    if (isInstalled(minchoFaces()[0])) return minchoFaces()[0];
+    for (const QString& f : minchoFaces())
+        if (isInstalled(f) && hasRealBold(f)) return f;
+    for (const QString& f : minchoFaces())
         if (isInstalled(f)) return f;
     for (const QString& f : japanese)
-        if (HasRealBold(f)) return f;
+        if (hasRealBold(f)) return f;
     return japanese.isEmpty() ? QString() : japanese.first();
 }
 
-QFont ReadoutFontOf(const QString& family) {
+QFont readoutFontOf(const QString& family) {
     QFont font;
     if (!family.isEmpty()) font.setFamilies({family});
     font.setStyleHint(QFont::Serif, QFont::NoAntialias);
@@ -59,7 +59,7 @@ QFont ReadoutFontOf(const QString& family) {
         font.setPixelSize(pixels);
         const QFontMetrics metrics(font);
         if (metrics.ascent() + metrics.descent() <= kCellHeight &&
-            kReadoutX + ReadoutWidth(metrics) + 1 <= kReadoutBandEnd)
+            kReadoutX + readoutWidth(metrics) + 1 <= kReadoutBandEnd)
             break;
     }
     return font;

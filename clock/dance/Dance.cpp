@@ -23,7 +23,7 @@ constexpr int kMaxPictureSide = 2048;
 
 // Qt reads an uncompressed BMP that is shorter than its header promises and hands back
 // a picture whose missing rows are whatever memory held; such a file is refused instead.
-bool BmpShorterThanItsHeader(const QByteArray& file) {
+bool bmpShorterThanItsHeader(const QByteArray& file) {
     if (file.size() < 26 || !file.startsWith("BM")) return false;
     const auto* b = reinterpret_cast<const uchar*>(file.constData());
     const quint32 offset = qFromLittleEndian<quint32>(b + 10);
@@ -48,7 +48,7 @@ bool BmpShorterThanItsHeader(const QByteArray& file) {
 }
 
 // The frame sheets the program ships and carries a copy of, for a folder that lost them.
-std::optional<QByteArray> ShippedPicture(const QByteArray& name) {
+std::optional<QByteArray> shippedPicture(const QByteArray& name) {
     for (const char* shipped : {"PYONDATA.BMP", "PYONBLUE.BMP"}) {
         if (name.compare(shipped, Qt::CaseInsensitive) != 0) continue;
         QFile embedded(QStringLiteral(":/assets/") + QLatin1String(shipped));
@@ -59,11 +59,11 @@ std::optional<QByteArray> ShippedPicture(const QByteArray& name) {
 
 // The picture named by a dance file's fifth item, or nothing when it cannot be loaded.
 // An empty name means "no picture", which is a null image.
-std::optional<QImage> LoadSheetPicture(const QByteArray& name) {
+std::optional<QImage> loadSheetPicture(const QByteArray& name) {
     if (name.isEmpty()) return QImage();
-    std::optional<QByteArray> bytes = ReadRegularFile(name, kMaxPictureFileBytes);
-    if (!bytes && !QFileInfo::exists(QFile::decodeName(name))) bytes = ShippedPicture(name);
-    if (!bytes || BmpShorterThanItsHeader(*bytes)) return std::nullopt;
+    std::optional<QByteArray> bytes = readRegularFile(name, kMaxPictureFileBytes);
+    if (!bytes && !QFileInfo::exists(QFile::decodeName(name))) bytes = shippedPicture(name);
+    if (!bytes || bmpShorterThanItsHeader(*bytes)) return std::nullopt;
     QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -77,7 +77,7 @@ std::optional<QImage> LoadSheetPicture(const QByteArray& name) {
 }
 
 // Items 1 to 4; nothing when the data ends before the fourth.
-std::optional<DanceHeader> ReadHeaderItems(DanceReader& reader) {
+std::optional<DanceHeader> readHeaderItems(DanceReader& reader) {
     DanceHeader header;
     for (QByteArray* item : {&header.version, &header.author, &header.rights, &header.remarks}) {
         if (reader.atEnd()) return std::nullopt;
@@ -91,11 +91,11 @@ std::optional<DanceHeader> ReadHeaderItems(DanceReader& reader) {
 bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
     // Every failure below but the wrong version answers true: the caller keeps the dance
     // it had, and DanceLast still bounds what the player reads.
-    std::optional<QByteArray> bytes = ReadRegularFile(settings.DncFile, kMaxDanceFileBytes);
+    std::optional<QByteArray> bytes = readRegularFile(settings.DncFile, kMaxDanceFileBytes);
     if (!bytes) return true;
     DanceReader reader(std::move(*bytes));
 
-    std::optional<DanceHeader> header = ReadHeaderItems(reader);
+    std::optional<DanceHeader> header = readHeaderItems(reader);
     if (!header) return true;
     if (header->version != "100") return false;
 
@@ -113,14 +113,14 @@ bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
     }
 
     dance.DanceLoaded = kTrue;
-    std::optional<QImage> picture = LoadSheetPicture(pictureName);
+    std::optional<QImage> picture = loadSheetPicture(pictureName);
     if (!picture) return true;
     PyonData = std::move(*picture);
     dance.DanceLast = int16_t(count - 1);
     return true;
 }
 
-void InstallBuiltInDance(DanceState& dance) {
+void installBuiltInDance(DanceState& dance) {
     constexpr int16_t kBuiltIn[] = {10, 2, 11, 2, 10, 2, 11, 10, 11, 10, 11, 10, 2,
                                     0,  3, 1,  2, 4,  5, 4,  5,  2,  6,  7,  6,  7,
                                     2,  8, 2,  8, 2,  9, 2,  9,  2,  1,  3,  0,  2};
@@ -129,11 +129,11 @@ void InstallBuiltInDance(DanceState& dance) {
     dance.DanceLast = int16_t(std::size(kBuiltIn) - 1);
 }
 
-std::optional<DanceHeader> ReadDanceHeader(const QByteArray& fileName) {
-    std::optional<QByteArray> bytes = ReadRegularFile(fileName, kMaxDanceFileBytes);
+std::optional<DanceHeader> readDanceHeader(const QByteArray& fileName) {
+    std::optional<QByteArray> bytes = readRegularFile(fileName, kMaxDanceFileBytes);
     if (!bytes) return std::nullopt;
     DanceReader reader(std::move(*bytes));
-    return ReadHeaderItems(reader);
+    return readHeaderItems(reader);
 }
 
 }  // namespace pyon

@@ -1,6 +1,7 @@
 #include "platform/CanberraSound.h"
 
 #include <canberra.h>
+#include <sys/stat.h>
 
 namespace pyon {
 
@@ -33,8 +34,11 @@ bool CanberraSound::Open() {
 void CanberraSound::SndPlaySound(const QByteArray& file) {
     if (!Open()) return;
     if (lastId_ != 0) ca_context_cancel(context_, lastId_);
-    if (file.isEmpty()) {
-        PlayDefault();
+    // A FIFO or a device would hold libcanberra, and this thread with it, in its open():
+    // only a regular file (or a name that is not there at all) goes to it.
+    struct stat st {};
+    if (file.isEmpty() || (::stat(file.constData(), &st) == 0 && !S_ISREG(st.st_mode))) {
+        playDefault();
         return;
     }
     ca_proplist* props = nullptr;
@@ -47,10 +51,10 @@ void CanberraSound::SndPlaySound(const QByteArray& file) {
     lastIsDefault_ = false;
     int result = ca_context_play_full(context_, lastId_, props, &CanberraSound::Finished, this);
     ca_proplist_destroy(props);
-    if (result < 0) PlayDefault();
+    if (result < 0) playDefault();
 }
 
-void CanberraSound::PlayDefault() {
+void CanberraSound::playDefault() {
     lastId_ = lastId_ == UINT32_MAX ? 1 : lastId_ + 1;
     lastIsDefault_ = true;
     ca_context_play(context_, lastId_, CA_PROP_EVENT_ID, kDefaultEvent, CA_PROP_MEDIA_ROLE, "event",
@@ -66,7 +70,7 @@ void CanberraSound::Finished(ca_context*, uint32_t id, int error, void* data) {
         [self, id] {
             // A sound that failed after a newer one started is of no interest any more.
             if (id == self->lastId_ && !self->lastIsDefault_ && self->context_ != nullptr) {
-                self->PlayDefault();
+                self->playDefault();
             }
         },
         Qt::QueuedConnection);

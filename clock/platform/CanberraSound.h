@@ -29,7 +29,7 @@ class CanberraSound : public SoundPlayer {
   private:
     static void Finished(ca_context* context, uint32_t id, int error, void* self);
     bool Open();
-    void PlayDefault();
+    void playDefault();
 
     ca_context* context_ = nullptr;
     uint32_t lastId_ = 0;  // the sound started last; only its failure brings the default

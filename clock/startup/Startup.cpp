@@ -7,26 +7,26 @@
 
 namespace pyon {
 
-QString HelpFilePath(const QString& folder) {
+QString helpFilePath(const QString& folder) {
     QString path = folder;
     if (!path.endsWith(u'/')) path += u'/';
     return path + QStringLiteral("PYONCLOCK.HLP");
 }
 
-std::unique_ptr<QFont> MakeReadoutFont() {
-    const QString family = ReadoutFamily();
+std::unique_ptr<QFont> makeReadoutFont() {
+    const QString family = readoutFamily();
     if (family.isEmpty())
         std::fputs("pyonclock: no Japanese font is installed; the read-out uses a stand-in\n",
                    stderr);
-    return std::make_unique<QFont>(ReadoutFontOf(family));
+    return std::make_unique<QFont>(readoutFontOf(family));
 }
 
-int RunStartup(Program& program, ProfileReader& profile, StartupPlatform& platform) {
+int runStartup(Program& program, ProfileReader& profile, StartupPlatform& platform) {
     program.settings = LoadSettings(profile, platform.screenTwips(),
                                     [&](int16_t flag) { platform.PyonSetTopMost(flag); });
-    program.helpFile = HelpFilePath(platform.programFolder());
+    program.helpFile = helpFilePath(platform.programFolder());
     program.EditorLaunched = kFalse;
-    program.ReadoutFont = platform.CreateReadoutFont();
+    program.ReadoutFont = platform.createReadoutFont();
     platform.showClockWindowModally(program);
     program.ReadoutFont.reset();
     return 0;

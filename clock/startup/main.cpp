@@ -9,19 +9,22 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <cstdio>
-#include <cstdlib>
 
+#include "clockwindow/Clock.h"
 #include "clockwindow/Form1.h"
 #include "platform/CanberraSound.h"
 #include "platform/ComPorts.h"
+#include "platform/HookLibrary.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TimeSource.h"
+#include "platform/SystemTimeSource.h"
 #include "settings/ProfileStore.h"
 #include "startup/CommandLine.h"
-#include "startup/HookLibrary.h"
 #include "startup/Startup.h"
 #include "x11/ClockInstance.h"
+#include "x11/ManagerWatch.h"
+#include "x11/RepaintRequests.h"
 #include "x11/X11CompanionLink.h"
+#include "x11/X11Desktop.h"
 
 namespace {
 
@@ -29,7 +32,7 @@ using namespace pyon;
 
 // The session bus that libdbus would autolaunch for this X display is already running:
 // its launcher owns a selection named after the user and the machine.
-bool AutolaunchedBusRunning(xcb_connection_t* c) {
+bool autolaunchedBusRunning(xcb_connection_t* c) {
     QByteArray machine;
     for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
         QFile f(QString::fromLatin1(file));
@@ -40,17 +43,13 @@ bool AutolaunchedBusRunning(xcb_connection_t* c) {
     if (machine.isEmpty() || user == nullptr) return false;
     const QByteArray name =
         "_DBUS_SESSION_BUS_SELECTION_" + QByteArray(user->pw_name) + '_' + machine;
-    auto* atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr);
-    bool running = false;
-    if (atom != nullptr && atom->atom != XCB_NONE) {
-        auto* owner =
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-        running = owner != nullptr && owner->owner != XCB_NONE;
-        std::free(owner);
-    }
-    std::free(atom);
-    return running;
+    // Only if the atom exists: asking must not make one.
+    pyonproto::Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr));
+    if (!atom || atom->atom == XCB_NONE) return false;
+    pyonproto::Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+    return owner && owner->owner != XCB_NONE;
 }
 
 struct DisplayCheck {
@@ -58,11 +57,11 @@ struct DisplayCheck {
     bool autolaunchedBus = false;
 };
 
-DisplayCheck CheckDisplay() {
+DisplayCheck checkDisplay() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     DisplayCheck check;
     check.available = xcb_connection_has_error(connection) == 0;
-    if (check.available) check.autolaunchedBus = AutolaunchedBusRunning(connection);
+    if (check.available) check.autolaunchedBus = autolaunchedBusRunning(connection);
     xcb_disconnect(connection);
     return check;
 }
@@ -71,7 +70,7 @@ DisplayCheck CheckDisplay() {
 // first widget shows, and where none runs libdbus autolaunches a bus daemon: seconds at
 // start-up, and a daemon and a ~/.dbus folder that outlive the clock. Where no bus runs
 // the bridge is given an address that leads nowhere; a bus that runs is used as before.
-void KeepFromAutolaunchingABus(bool autolaunchedBus) {
+void keepFromAutolaunchingABus(bool autolaunchedBus) {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || autolaunchedBus) return;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))) return;
@@ -81,7 +80,7 @@ void KeepFromAutolaunchingABus(bool autolaunchedBus) {
 // A session started without a login manager (startx, ssh -X) has no XDG_RUNTIME_DIR; Qt
 // then warns that it uses a folder of its own, at every start. The clock keeps nothing there.
 QtMessageHandler qtMessages = nullptr;
-void WithoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
+void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
                                  const QString& message) {
     if (type == QtWarningMsg &&
         message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
@@ -92,7 +91,7 @@ void WithoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& conte
 // Qt's own options, which QApplication takes from the command line itself: the clock's
 // command line is what is left. -display also names the display for the clock's own
 // connections and the library's.
-QStringList WithoutQtOptions(int argc, char** argv) {
+QStringList withoutQtOptions(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
@@ -107,41 +106,60 @@ QStringList WithoutQtOptions(int argc, char** argv) {
 }
 
 // Twips per pixel: 1440 divided by the screen's logical DPI (15 at 96 DPI).
-int TwipsPerPixel(const QScreen* screen) {
+int twipsPerPixel(const QScreen* screen) {
     double dpi = screen->logicalDotsPerInchX();
     return dpi > 0 ? qRound(1440.0 / dpi) : 15;
 }
 
-std::optional<ScreenTwips> PrimaryScreenTwips() {
+std::optional<ScreenTwips> primaryScreenTwips() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return std::nullopt;
-    int tpp = TwipsPerPixel(screen);
+    int tpp = twipsPerPixel(screen);
     return ScreenTwips{screen->geometry().width() * tpp, screen->geometry().height() * tpp};
 }
 
 class RealStartup : public StartupPlatform {
   public:
-    RealStartup(HookLibrary& hook, QString folder) : hook_(hook), folder_(std::move(folder)) {}
-    void PyonSetTopMost(int16_t flag) override { hook_.PyonSetTopMost(flag); }
-    std::optional<ScreenTwips> screenTwips() override { return PrimaryScreenTwips(); }
+    RealStartup(Services& services, QString folder)
+        : services_(services), folder_(std::move(folder)) {}
+    void PyonSetTopMost(int16_t flag) override { services_.hook.PyonSetTopMost(flag); }
+    std::optional<ScreenTwips> screenTwips() override { return primaryScreenTwips(); }
     QString programFolder() override { return folder_; }
-    std::unique_ptr<QFont> CreateReadoutFont() override { return MakeReadoutFont(); }
+    std::unique_ptr<QFont> createReadoutFont() override { return makeReadoutFont(); }
     void showClockWindowModally(Program& program) override {
-        Form1 form(program);
-        x11::MarkClockWindow(WindowId(form.winId()), profile_);
-        form.showModally();
+        x11::X11Desktop desktop;
+        Form1 form(desktop);
+        // The X window exists from here on, so its class and its profile's mark are set
+        // before it is ever mapped.
+        desktop.prepareWindow(form.clockWindow(), "pyonclock", "PyonClock");
+        x11::markClockWindow(form.clockWindow(), profile_);
+        Clock clock(program, services_, form, desktop);
+        form.attach(clock);
+        x11::RepaintRequests repaints(form.clockWindow(), [&clock] { clock.requestRepaint(); });
+        // The window manager's moves become the window's place (but not the clock's own
+        // steps aside while it composes); a manager that starts with the clock or after it
+        // gets the window again if it missed it, at its place.
+        x11::ManagerWatch manager(
+            form.clockWindow(),
+            [&](QPoint at) {
+                if (!desktop.steppedAside()) form.placeReported(at);
+            },
+            [&form] { return form.windowRect(); }, [&form] { form.mapAgain(); });
+        clock.start();
+        form.show();
+        QApplication::exec();
     }
     QString profile_;  // canonical path
 
   private:
-    HookLibrary& hook_;
+    Services& services_;
     QString folder_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CommandLine line = ParseCommandLine(WithoutQtOptions(argc, argv));
+    CommandLine line = parseCommandLine(withoutQtOptions(argc, argv));
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "pyonclock: %s (try 'pyonclock --help')\n", qPrintable(line.error));
         return 2;
@@ -156,26 +174,26 @@ int main(int argc, char** argv) {
     }
 
     if (line.autostart != AutostartRequest::None)
-        return RunAutostart(line.autostart, ProgramFolder());
+        return RunAutostart(line.autostart, findProgramFolder());
 
     // The profile path is taken before the program's folder becomes the current folder.
     QString profilePath = line.profile.isEmpty() ? ProfileStore::defaultPath()
                                                  : QFileInfo(line.profile).absoluteFilePath();
-    QString folder = ProgramFolder();
+    QString folder = findProgramFolder();
     QDir::setCurrent(folder);
     ProfileStore profile(profilePath);
-    const DisplayCheck check = CheckDisplay();
+    const DisplayCheck check = checkDisplay();
     const bool display = check.available;
-    KeepFromAutolaunchingABus(check.autolaunchedBus);
+    keepFromAutolaunchingABus(check.autolaunchedBus);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qtMessages = qInstallMessageHandler(WithoutRuntimeFolderWarning);
+        qtMessages = qInstallMessageHandler(withoutRuntimeFolderWarning);
 
     if (line.printSettings) {
         std::unique_ptr<QGuiApplication> app;
         std::optional<ScreenTwips> screen;
         if (display) {
             app = std::make_unique<QGuiApplication>(argc, argv);
-            screen = PrimaryScreenTwips();
+            screen = primaryScreenTwips();
         } else {
             std::fputs("pyonclock: no display, so positions are not pulled back onto the screen\n",
                        stderr);
@@ -191,8 +209,8 @@ int main(int argc, char** argv) {
     }
     // One clock per profile: a second would stand exactly over the first and double its
     // every sound and message.
-    const QString canonicalProfile = x11::CanonicalProfilePath(profilePath);
-    if (x11::FindClockWithProfile(canonicalProfile) != 0) {
+    const QString canonicalProfile = x11::canonicalProfilePath(profilePath);
+    if (x11::findClockWithProfile(canonicalProfile) != 0) {
         std::fprintf(stderr, "pyonclock: a clock with the profile %s is already running\n",
                      qPrintable(canonicalProfile));
         return 0;
@@ -206,18 +224,13 @@ int main(int argc, char** argv) {
     if (line.time) time.startAt(*line.time);
     HookLibrary hook(folder + QStringLiteral("/libpyonhook.so"));
 
-    Program program;
-    program.profile = &profile;
-    program.hook = &hook;
-    program.time = &time;
     CanberraSound sound;
     ComPorts serial;
     X11CompanionLink companions;
-    program.sound = &sound;
-    program.serial = &serial;
-    program.companions = &companions;
+    Services services{time, sound, serial, companions, hook, profile};
 
-    RealStartup platform(hook, folder);
+    Program program;
+    RealStartup platform(services, folder);
     platform.profile_ = canonicalProfile;
-    return RunStartup(program, profile, platform);
+    return runStartup(program, profile, platform);
 }

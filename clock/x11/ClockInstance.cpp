@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@
 namespace pyon::x11 {
 namespace {
 
+// On the clock's window: the canonical path of its profile.
 constexpr const char* kProfileProperty = "_PYON_PROFILE";
 
 struct Disconnect {
@@ -29,7 +29,7 @@ Connection Connect() {
 
 }  // namespace
 
-QString CanonicalProfilePath(const QString& path) {
+QString canonicalProfilePath(const QString& path) {
     const QFileInfo file(path);
     if (file.exists()) return file.canonicalFilePath();
     const QString folder = file.absoluteDir().canonicalPath();
@@ -37,14 +37,15 @@ QString CanonicalProfilePath(const QString& path) {
                             : folder + u'/' + file.fileName();
 }
 
-WindowId FindClockWithProfile(const QString& canonicalProfile) {
+WindowId findClockWithProfile(const QString& canonicalProfile) {
     Connection c = Connect();
     if (!c) return 0;
     const pyonproto::Atoms atoms = pyonproto::InternAtoms(c.get());
     const xcb_atom_t mark = pyonproto::InternAtom(c.get(), kProfileProperty);
-    const std::string title = "ぴょんぴょん時計";
+    const std::string title = pyonproto::pyonclock::kTitle;
     const QByteArray wanted = QFile::encodeName(canonicalProfile);
-    for (xcb_window_t w : pyonproto::FindWindows(c.get(), atoms, "PyonClock", &title)) {
+    for (xcb_window_t w :
+         pyonproto::FindWindows(c.get(), atoms, pyonproto::pyonclock::kClass, &title)) {
         auto* reply = xcb_get_property_reply(
             c.get(), xcb_get_property(c.get(), 0, w, mark, atoms.utf8String, 0, 4096), nullptr);
         const bool same = reply != nullptr && reply->format == 8 &&
@@ -56,7 +57,7 @@ WindowId FindClockWithProfile(const QString& canonicalProfile) {
     return 0;
 }
 
-void MarkClockWindow(WindowId window, const QString& canonicalProfile) {
+void markClockWindow(WindowId window, const QString& canonicalProfile) {
     Connection c = Connect();
     if (!c) return;
     const pyonproto::Atoms atoms = pyonproto::InternAtoms(c.get());
@@ -65,7 +66,8 @@ void MarkClockWindow(WindowId window, const QString& canonicalProfile) {
     xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, window, mark, atoms.utf8String, 8,
                         uint32_t(value.size()), value.constData());
     // A round trip, so the mark is on the window before the window is ever shown.
-    std::free(xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
+    pyonproto::Reply<xcb_get_input_focus_reply_t> done(
+        xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
 }
 
 }  // namespace pyon::x11

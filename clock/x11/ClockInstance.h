@@ -11,12 +11,12 @@ namespace pyon::x11 {
 
 // The profile's path with symbolic links and "." and ".." resolved, for a file that does
 // not exist yet through its folder.
-QString CanonicalProfilePath(const QString& path);
+QString canonicalProfilePath(const QString& path);
 
 // The running clock's window for `canonicalProfile`, 0 when there is none (own connection).
-WindowId FindClockWithProfile(const QString& canonicalProfile);
+WindowId findClockWithProfile(const QString& canonicalProfile);
 
 // Puts the mark on the clock's window (own connection, flushed before it returns).
-void MarkClockWindow(WindowId window, const QString& canonicalProfile);
+void markClockWindow(WindowId window, const QString& canonicalProfile);
 
 }  // namespace pyon::x11

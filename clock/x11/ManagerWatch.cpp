@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdlib>
 #include <utility>
 
@@ -13,15 +14,12 @@
 namespace pyon::x11 {
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+// How long a manager that just announced itself is given to take on the windows.
+constexpr int kSettleMs = 250;
 
 // The first window a window property holds, 0 when it holds none.
 uint32_t WindowProperty(xcb_connection_t* c, uint32_t window, uint32_t property) {
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    pyonproto::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return 0;
     return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
@@ -30,18 +28,21 @@ uint32_t WindowProperty(xcb_connection_t* c, uint32_t window, uint32_t property)
 }  // namespace
 
 ManagerWatch::ManagerWatch(WindowId window, std::function<void(QPoint)> moved,
-                           std::function<void()> managerAppeared)
-    : window_(window), moved_(std::move(moved)), managerAppeared_(std::move(managerAppeared)) {
+                           std::function<QRect()> place, std::function<void()> mapAgain)
+    : window_(window),
+      moved_(std::move(moved)),
+      place_(std::move(place)),
+      mapAgain_(std::move(mapAgain)) {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr) return;
     qt_ = x11->connection();
     root_ = xcb_setup_roots_iterator(xcb_get_setup(qt_)).data->root;
     parent_ = root_;
-    if (Reply<xcb_query_tree_reply_t> tree{
+    if (pyonproto::Reply<xcb_query_tree_reply_t> tree{
             xcb_query_tree_reply(qt_, xcb_query_tree(qt_, window_), nullptr)})
         parent_ = tree->parent;
-    stateAtom_ = pyonproto::InternAtom(qt_, "WM_STATE");
+    pyonproto::InternAtoms(qt_, {{&stateAtom_, "WM_STATE"}});
     app->installNativeEventFilter(this);
 
     own_ = xcb_connect(nullptr, nullptr);
@@ -50,7 +51,7 @@ ManagerWatch::ManagerWatch(WindowId window, std::function<void(QPoint)> moved,
         own_ = nullptr;
         return;
     }
-    checkAtom_ = pyonproto::InternAtom(own_, "_NET_SUPPORTING_WM_CHECK");
+    pyonproto::InternAtoms(own_, {{&checkAtom_, "_NET_SUPPORTING_WM_CHECK"}});
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(own_, root_, XCB_CW_EVENT_MASK, &mask);
     lastCheck_ = liveCheckWindow();
@@ -76,18 +77,30 @@ uint32_t ManagerWatch::liveCheckWindow() {
 
 void ManagerWatch::readRoot() {
     bool checkChanged = false;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(own_)) {
-        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-            if (p->atom == checkAtom_) checkChanged = true;
-        }
-        std::free(e);
+    while (pyonproto::Event e{xcb_poll_for_event(own_)}) {
+        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<xcb_property_notify_event_t*>(e.get())->atom == checkAtom_)
+            checkChanged = true;
     }
     if (!checkChanged) return;
     const uint32_t check = liveCheckWindow();
     if (check == lastCheck_) return;
     lastCheck_ = check;
-    if (check != 0 && managerAppeared_) managerAppeared_();
+    // A manager announces itself before it has taken on the windows already there.
+    if (check != 0) QTimer::singleShot(kSettleMs, &context_, [this] { giveToTheManager(); });
+}
+
+void ManagerWatch::giveToTheManager() {
+    if (!managed() && mapAgain_) mapAgain_();
+    if (!place_) return;
+    const QRect r = place_();
+    const uint32_t values[] = {uint32_t(r.x()), uint32_t(r.y()), uint32_t(r.width()),
+                               uint32_t(r.height())};
+    xcb_configure_window(qt_, window_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(qt_);
 }
 
 bool ManagerWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -107,8 +120,10 @@ bool ManagerWatch::nativeEventFilter(const QByteArray& eventType, void* message,
             // where that puts the window.
             if ((e->response_type & 0x80) != 0 || parent_ == root_) {
                 moved_(QPoint(c->x + c->border_width, c->y + c->border_width));
-            } else if (Reply<xcb_translate_coordinates_reply_t> at{xcb_translate_coordinates_reply(
-                           qt_, xcb_translate_coordinates(qt_, window_, root_, 0, 0), nullptr)}) {
+            } else if (pyonproto::Reply<xcb_translate_coordinates_reply_t> at{
+                           xcb_translate_coordinates_reply(
+                               qt_, xcb_translate_coordinates(qt_, window_, root_, 0, 0),
+                               nullptr)}) {
                 moved_(QPoint(at->dst_x, at->dst_y));
             }
             break;
@@ -121,10 +136,10 @@ bool ManagerWatch::nativeEventFilter(const QByteArray& eventType, void* message,
 
 bool ManagerWatch::managed() {
     if (qt_ == nullptr) return true;
-    Reply<xcb_get_window_attributes_reply_t> attributes(
+    pyonproto::Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(qt_, xcb_get_window_attributes(qt_, window_), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
-    Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
+    pyonproto::Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
         qt_, xcb_get_property(qt_, 0, window_, stateAtom_, stateAtom_, 0, 2), nullptr));
     return state && state->format == 32 && xcb_get_property_value_length(state.get()) >= 4 &&
            *static_cast<const uint32_t*>(xcb_get_property_value(state.get())) == 1;

@@ -15,7 +15,7 @@ using namespace pyon;
 namespace {
 
 // Whatever the code under test writes on standard error while `run` runs.
-QByteArray StandardErrorOf(const std::function<void()>& run) {
+QByteArray standardErrorOf(const std::function<void()>& run) {
     QTemporaryFile file;
     if (!file.open()) return "cannot capture";
     std::fflush(stderr);
@@ -29,7 +29,7 @@ QByteArray StandardErrorOf(const std::function<void()>& run) {
     return file.readAll();
 }
 
-QRect InkOf(const QImage& drawn, const QImage& before) {
+QRect inkOf(const QImage& drawn, const QImage& before) {
     QRect ink;
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x)
@@ -38,7 +38,7 @@ QRect InkOf(const QImage& drawn, const QImage& before) {
 }
 
 // The band's white field: the white run of the panel through the read-out's first cell.
-QRect WhiteField(const QImage& panel) {
+QRect whiteField(const QImage& panel) {
     const QRgb white = qRgb(255, 255, 255);
     const int y = 80;
     int left = 22, right = 22, top = y, bottom = y;
@@ -62,13 +62,13 @@ class ReadoutTest : public QObject {
         // Registered a second time with a font configuration that holds no Japanese face.
         const bool latinOnly = qEnvironmentVariableIsSet("PYON_TEST_LATIN_FONTS_ONLY");
         QCOMPARE(QFontDatabase::families(QFontDatabase::Japanese).isEmpty(), latinOnly);
-        said_ = StandardErrorOf([&] { font_ = MakeReadoutFont(); });
+        said_ = standardErrorOf([&] { font_ = makeReadoutFont(); });
         QVERIFY(font_);
     }
 
     // The face that stands in, and one line on standard error only when none is Japanese.
     void faceAndWarning() {
-        const QString family = ReadoutFamily();
+        const QString family = readoutFamily();
         const QFontInfo info(*font_);
         if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) {
             QVERIFY(family.isEmpty());
@@ -107,20 +107,20 @@ class ReadoutTest : public QObject {
         QVERIFY(!watch.isNull());
         QImage panel(104, 98, QImage::Format_RGB32);
         panel.fill(Qt::black);
-        LayFace(panel, watch.convertToFormat(QImage::Format_RGB32), 2);
-        const QRect field = WhiteField(panel);
+        layFace(panel, watch.convertToFormat(QImage::Format_RGB32), 2);
+        const QRect field = whiteField(panel);
         QVERIFY(!field.isEmpty());
 
         // The same text on a field wide enough for anything shows what the face draws whole.
         QImage wide(300, 98, QImage::Format_RGB32);
         wide.fill(Qt::white);
         const QImage blank = wide;
-        DrawReadout(wide, *font_, {hour, minute, second});
-        const QRect whole = InkOf(wide, blank);
+        drawReadout(wide, *font_, {hour, minute, second});
+        const QRect whole = inkOf(wide, blank);
 
         QImage drawn = panel;
-        DrawReadout(drawn, *font_, {hour, minute, second});
-        const QRect ink = InkOf(drawn, panel);
+        drawReadout(drawn, *font_, {hour, minute, second});
+        const QRect ink = inkOf(drawn, panel);
         QVERIFY2(field.contains(whole),
                  qPrintable(QStringLiteral("%1 (%2 wide from x %3, %4 high) overflows the band's "
                                            "white field x %5..%6, y %7..%8")
