@@ -108,6 +108,9 @@ struct ClockStart {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QStringList args;
     bool keepErrors = false;
+    // A command that runs the clock as another user (its arguments before the clock's);
+    // the copied folder and the profile are then open to every user.
+    QStringList asUser;
 };
 
 // The real program, run from a copy of its folder with the test's face sheet and a
@@ -127,12 +130,23 @@ class ClockProcess {
         process.setProcessChannelMode(how.keepErrors ? QProcess::SeparateChannels
                                                      : QProcess::ForwardedErrorChannel);
         process.setProcessEnvironment(how.env);
-        started.start();
         // At 3:00:20 the hands stay clear of the face's test pixels, and nothing strikes.
-        process.start(folder.filePath(QStringLiteral("pyonclock")),
-                      QStringList{QStringLiteral("--profile"), profilePath,
-                                  QStringLiteral("--time"), QStringLiteral("03:00:20")} +
-                          how.args);
+        QStringList args{folder.filePath(QStringLiteral("pyonclock")), QStringLiteral("--profile"),
+                         profilePath, QStringLiteral("--time"), QStringLiteral("03:00:20")};
+        args += how.args;
+        if (!how.asUser.isEmpty()) {
+            const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                             QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                             QFile::ExeOther;
+            QFile::setPermissions(folder.path(), all);
+            QFile::setPermissions(config.path(), all | QFile::WriteGroup | QFile::WriteOther);
+            QFile::setPermissions(profilePath, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ReadGroup | QFile::WriteGroup |
+                                                   QFile::ReadOther | QFile::WriteOther);
+            args = how.asUser.mid(1) + args;
+        }
+        started.start();
+        process.start(how.asUser.isEmpty() ? args.takeFirst() : how.asUser.first(), args);
     }
     ~ClockProcess() {
         if (process.state() != QProcess::NotRunning) {

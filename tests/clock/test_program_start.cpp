@@ -1,6 +1,7 @@
 // The real program started the way a bare X session (startx, ssh -X) starts it: no session
 // bus, no XDG_RUNTIME_DIR, perhaps a read-only home.
 #include <signal.h>
+#include <unistd.h>
 
 #include <QtTest>
 
@@ -38,21 +39,34 @@ class ProgramStartTest : public QObject {
     // The face is up in a fraction of a second, nothing starts a bus daemon for it, and
     // Qt has nothing to say about the missing runtime folder.
     void bareSession_data() {
-        QTest::addColumn<bool>("readOnlyHome");
-        QTest::newRow("no session bus") << false;
-        QTest::newRow("no session bus, read-only home") << true;
+        QTest::addColumn<QString>("home");
+        QTest::newRow("no session bus") << "own";
+        QTest::newRow("no session bus, read-only HOME") << "read-only";
+        // The bus tools look the home up in the password file, not in HOME: a user whose
+        // home is not there to write (nobody's /nonexistent) shows what a read-only home
+        // does. Only root can start the clock as that user.
+        QTest::newRow("no session bus, a user without a home") << "nobody";
     }
     void bareSession() {
-        QFETCH(bool, readOnlyHome);
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
+        QFETCH(QString, home);
+        QTemporaryDir ownHome;
+        QVERIFY(ownHome.isValid());
+        const QString homePath = home == "nobody" ? QStringLiteral("/nonexistent") : ownHome.path();
         ClockStart how;
         how.env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         how.env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        how.env.insert(QStringLiteral("HOME"), home.path());
+        how.env.insert(QStringLiteral("HOME"), homePath);
         how.keepErrors = true;
-        if (readOnlyHome)
-            QVERIFY(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (home == "read-only")
+            QVERIFY(QFile::setPermissions(ownHome.path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (home == "nobody") {
+            if (getuid() != 0 ||
+                QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                QSKIP("starting the clock as nobody takes root and setpriv");
+            how.asUser =
+                QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
+                            QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups")};
+        }
 
         DesktopProbe x;
         ClockProcess clock(Profile(1500, 900), how);
@@ -68,14 +82,15 @@ class ProgramStartTest : public QObject {
         QVERIFY(clock.process.waitForFinished(5000));
         QCOMPARE(clock.process.exitCode(), 0);
         // Whatever was left is ended here, so that the next case finds no bus of this one.
-        const QStringList left = ProcessesWithHome(home.path());
+        const QStringList left = ProcessesWithHome(homePath);
         for (const QString& process : left)
             kill(pid_t(process.section(u' ', 0, 0).toInt()), SIGTERM);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
-        QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".dbus"))));
+        QVERIFY(!QFileInfo::exists(homePath + QStringLiteral("/.dbus")));
         const QString errors = QString::fromLocal8Bit(clock.process.readAllStandardError());
         QVERIFY2(!errors.contains(QStringLiteral("XDG_RUNTIME_DIR")), qPrintable(errors));
-        QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(ownHome.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     // Qt's own options reach Qt; -display names the display for all of the clock.
