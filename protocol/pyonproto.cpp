@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ReplyLengths.h"
+
 namespace pyonproto {
 namespace {
 
@@ -14,7 +16,7 @@ std::optional<std::string> Text(const xcb_get_property_reply_t* reply) {
     if (reply == nullptr || reply->type == XCB_NONE || reply->format != 8) return std::nullopt;
     return std::string(static_cast<const char*>(
                            xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(reply))),
-                       size_t(xcb_get_property_value_length(reply)));
+                       size_t(PropertyValueBytes(reply)));
 }
 
 // The class part of WM_CLASS: the second of its two zero-ended strings.
@@ -46,23 +48,24 @@ std::vector<xcb_window_t> WindowsBelow(xcb_connection_t* c, xcb_window_t root) {
             Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookies[i], nullptr));
             if (!tree) continue;
             const xcb_window_t* first = xcb_query_tree_children(tree.get());
-            std::vector<xcb_window_t> list(first,
-                                           first + xcb_query_tree_children_length(tree.get()));
+            std::vector<xcb_window_t> list(first, first + QueryTreeChildren(tree.get()));
             next.insert(next.end(), list.begin(), list.end());
             children[level[i]] = std::move(list);
         }
         level = std::move(next);
     }
+    // The walk goes no deeper than the levels asked for: a server that lists a window among
+    // its own descendants would otherwise send it round in circles.
     std::vector<xcb_window_t> order;
-    auto walk = [&](auto& self, xcb_window_t parent) -> void {
+    auto walk = [&](auto& self, xcb_window_t parent, int depth) -> void {
         auto found = children.find(parent);
-        if (found == children.end()) return;
+        if (depth > 3 || found == children.end()) return;
         for (xcb_window_t child : found->second) {
             order.push_back(child);
-            self(self, child);
+            self(self, child, depth + 1);
         }
     };
-    walk(walk, root);
+    walk(walk, root, 1);
     return order;
 }
 

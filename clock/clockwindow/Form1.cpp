@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "clockwindow/Clock.h"
+#include "platform/Twips.h"
 
 namespace pyon {
 namespace {
@@ -130,8 +131,7 @@ WindowId Form1::clockWindow() { return WindowId(winId()); }
 
 int Form1::twipsPerPixel() {
     const QScreen* s = screen();
-    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
-    return dpi > 0 ? qRound(1440.0 / dpi) : 15;
+    return TwipsPerPixelFor(s ? s->logicalDotsPerInchX() : 96.0);
 }
 
 QRect Form1::windowRect() { return QRect(place(), size()); }

@@ -17,6 +17,8 @@
 #include "platform/HookLibrary.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemTimeSource.h"
+#include "platform/Twips.h"
+#include "platform/UserPath.h"
 #include "settings/ProfileStore.h"
 #include "startup/CommandLine.h"
 #include "startup/Startup.h"
@@ -106,10 +108,7 @@ QStringList withoutQtOptions(int argc, char** argv) {
 }
 
 // Twips per pixel: 1440 divided by the screen's logical DPI (15 at 96 DPI).
-int twipsPerPixel(const QScreen* screen) {
-    double dpi = screen->logicalDotsPerInchX();
-    return dpi > 0 ? qRound(1440.0 / dpi) : 15;
-}
+int twipsPerPixel(const QScreen* screen) { return TwipsPerPixelFor(screen->logicalDotsPerInchX()); }
 
 std::optional<ScreenTwips> primaryScreenTwips() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -177,8 +176,8 @@ int main(int argc, char** argv) {
         return RunAutostart(line.autostart, findProgramFolder());
 
     // The profile path is taken before the program's folder becomes the current folder.
-    QString profilePath = line.profile.isEmpty() ? ProfileStore::defaultPath()
-                                                 : QFileInfo(line.profile).absoluteFilePath();
+    QString profilePath =
+        line.profile.isEmpty() ? ProfileStore::defaultPath() : AbsoluteUserPath(line.profile);
     QString folder = findProgramFolder();
     QDir::setCurrent(folder);
     ProfileStore profile(profilePath);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "BitmapFiles.h"
 #include "DanceFixtures.h"
 #include "dance/Dance.h"
 
@@ -86,6 +87,20 @@ void TestDanceFile::initTestCase() {
     writeFile("SHORT.BMP", bmpHeader(520, 325, 24, 100));
     writeFile("HUGE.BMP", bmpHeader(100000, 100000, 24, 100));
     writeFile("NOTBMP.BMP", "this is not a picture\r\n");
+    writeFile("RLE8GAPS.BMP", bitmapfiles::Rle8WithGaps());
+    writeFile("RLE4GAPS.BMP", bitmapfiles::Rle4WithGaps());
+    writeFile("HEADER46.BMP", bitmapfiles::Header46());
+    writeFile("INHEADER.BMP", bitmapfiles::PixelsInsideTheHeader(false));
+    writeFile("INTABLE.BMP", bitmapfiles::PixelsInsideTheHeader(true));
+    {
+        QImage sheet(520, 325, QImage::Format_RGB32);
+        sheet.fill(kDanceColour);
+        for (const char* format : {"PNG", "GIF", "JPEG", "PPM", "XPM", "ICO"}) {
+            // Qt writes no GIF: a PNG named as one stands in, which is refused all the same.
+            const QString name = QStringLiteral("SHEET.") + QLatin1String(format);
+            QVERIFY(sheet.save(name, qstrcmp(format, "GIF") == 0 ? "PNG" : format));
+        }
+    }
     QVERIFY(QDir().mkdir("sub"));
     QCOMPARE(::mkfifo("pipe", 0600), 0);
 }
@@ -255,6 +270,13 @@ void TestDanceFile::damagedFiles_data() {
         << danceFile("HUGE.BMP", "1") << none << true << QList<int>{1} << kept << true << "kept";
     QTest::newRow("picture that is text")
         << danceFile("NOTBMP.BMP", "1") << none << true << QList<int>{1} << kept << true << "kept";
+    // A picture is decoded whole from the file's own bytes, or not at all.
+    for (const char* name :
+         {"RLE8GAPS.BMP", "RLE4GAPS.BMP", "HEADER46.BMP", "INHEADER.BMP", "INTABLE.BMP",
+          "SHEET.PNG", "SHEET.GIF", "SHEET.JPEG", "SHEET.PPM", "SHEET.XPM", "SHEET.ICO"}) {
+        QTest::addRow("picture %s", name)
+            << danceFile(name, "1") << none << true << QList<int>{1} << kept << true << "kept";
+    }
     for (const char* special : {"sub", "/dev/zero", "pipe"}) {
         QTest::addRow("picture name %s", special)
             << danceFile(special, "1") << none << true << QList<int>{1} << kept << true << "kept";
