@@ -82,6 +82,11 @@ void ManagerWatch::readRoot() {
             reinterpret_cast<xcb_property_notify_event_t*>(e.get())->atom == checkAtom_)
             checkChanged = true;
     }
+    // A connection the server closed stays readable: it is given up, not read for ever.
+    if (xcb_connection_has_error(own_) != 0) {
+        notifier_->setEnabled(false);
+        return;
+    }
     if (!checkChanged) return;
     const uint32_t check = liveCheckWindow();
     if (check == lastCheck_) return;
