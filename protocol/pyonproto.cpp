@@ -132,9 +132,16 @@ std::optional<Message> decode(const Atoms& atoms, const xcb_client_message_event
 
 xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::string& windowClass,
                         const std::string* title) {
+    const std::vector<xcb_window_t> found = findWindows(c, atoms, windowClass, title, 1);
+    return found.empty() ? 0 : found.front();
+}
+
+std::vector<xcb_window_t> findWindows(xcb_connection_t* c, const Atoms& atoms,
+                                      const std::string& windowClass, const std::string* title,
+                                      size_t most) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
-    if (screen.rem == 0) return 0;
+    if (screen.rem == 0) return {};
     const std::vector<xcb_window_t> windows = windowsBelow(c, screen.data->root);
 
     // Every window's class in one round trip, then the titles of those of the class.
@@ -148,7 +155,10 @@ xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::stri
         auto wmClass = text(reply.get());
         if (wmClass && classPart(*wmClass) == windowClass) ofTheClass.push_back(windows[i]);
     }
-    if (title == nullptr) return ofTheClass.empty() ? 0 : ofTheClass.front();
+    if (title == nullptr) {
+        if (ofTheClass.size() > most) ofTheClass.resize(most);
+        return ofTheClass;
+    }
 
     struct TitleCookies {
         xcb_get_property_cookie_t netWmName, wmName;
@@ -159,7 +169,7 @@ xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::stri
         titleCookies.push_back({ask(c, w, atoms.netWmName, atoms.utf8String),
                                 ask(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY)});
     }
-    xcb_window_t found = 0;
+    std::vector<xcb_window_t> found;
     for (size_t i = 0; i < ofTheClass.size(); ++i) {
         // Every reply is taken, so none is left behind on the connection.
         Reply<xcb_get_property_reply_t> net(
@@ -168,7 +178,7 @@ xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::stri
             xcb_get_property_reply(c, titleCookies[i].wmName, nullptr));
         auto name = text(net.get());
         if (!name) name = text(old.get());
-        if (found == 0 && name && *name == *title) found = ofTheClass[i];
+        if (found.size() < most && name && *name == *title) found.push_back(ofTheClass[i]);
     }
     return found;
 }

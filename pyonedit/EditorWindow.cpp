@@ -29,7 +29,6 @@
 
 #include "HelpWindow.h"
 #include "Look.h"
-#include "clockwindow/Face.h"
 #include "dance/Bitmap.h"
 #include "dance/DancePlayer.h"
 
@@ -557,7 +556,7 @@ void EditorWindow::refreshPreview() {
     }
     // Round: what lies behind the clock is the editor's own green here.
     frame_ = ClockFrame(Watch, PyonData, ClockForm, player_.pose(), LookGreen().rgb(), time,
-                        pyon::readoutFont());
+                        ReadoutFont());
     preview_->setPixmap(QPixmap::fromImage(frame_.scaled(frame_.size() * 2)));
     const QList<int16_t>& poses = editor_.document().poses;
     previewNote_->setText(poses.isEmpty() ? QStringLiteral("ポーズがありません。")

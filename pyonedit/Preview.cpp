@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "clockwindow/Face.h"
+#include "clockwindow/ReadoutFont.h"
 #include "dance/DancePlayer.h"
 
 namespace pyonedit {
@@ -31,6 +32,8 @@ QImage ClockFrame(const QImage& Watch, const QImage& PyonData, int16_t ClockForm
     }
     return DisplayArea.copy(0, 0, kWidth, kHeight);
 }
+
+QFont ReadoutFont() { return pyon::readoutFontOf(pyon::readoutFamily()); }
 
 void PreviewPlayer::setPoses(const QList<int16_t>& poses) {
     size_ = int(std::min<qsizetype>(poses.size(), pyon::kDanceEntries));

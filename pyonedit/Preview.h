@@ -20,6 +20,9 @@ QImage ClockFrame(const QImage& Watch, const QImage& PyonData, int16_t ClockForm
                   QRgb behind, const std::optional<pyon::TimeOfDay>& time,
                   const QFont& readoutFont);
 
+// The read-out's face and size, as the clock makes it.
+QFont ReadoutFont();
+
 // Plays a dance one entry per tick as the clock does: from entry 1 after a start (entry 0
 // comes after the last), or round a span of the strip when one is looped.
 class PreviewPlayer {

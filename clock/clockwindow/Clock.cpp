@@ -68,8 +68,8 @@ void Clock::openSettingsDialog(QWidget& parent) {
         [this] { return stage_.loadDance(); },
         program_.helpFile,
         window_.twipsPerPixel(),
-        // Where the window really is, whoever moved it last.
-        [this] { return desktop_.origin(window_.clockWindow()); },
+        // Where the window really is, whoever moved it last (the window manager too).
+        [this] { return window_.windowRect().topLeft(); },
         // applySettings tells the library TopToWindow, with the rest of the new settings.
         {},
         [this, &parent](bool inFront) {

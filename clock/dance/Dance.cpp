@@ -1,5 +1,7 @@
 #include "dance/Dance.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -11,11 +13,25 @@
 namespace pyon {
 namespace {
 
+// The frame sheets the program ships and carries a copy of, for a folder that lost them.
+std::optional<QImage> shippedPicture(const QByteArray& name) {
+    for (const char* shipped : {"PYONDATA.BMP", "PYONBLUE.BMP"}) {
+        if (name.compare(shipped, Qt::CaseInsensitive) != 0) continue;
+        QFile embedded(QStringLiteral(":/assets/") + QLatin1String(shipped));
+        if (embedded.open(QIODevice::ReadOnly)) return decodeBitmap(embedded.readAll());
+    }
+    return std::nullopt;
+}
+
 // The picture named by a dance file's fifth item, or nothing when it cannot be loaded.
 // An empty name means "no picture", which is a null image. The format is the Windows
-// bitmap the dance files were made with; files of other formats are refused.
+// bitmap the dance files were made with; files of other formats are refused. A shipped
+// sheet whose file is missing is the program's own copy.
 std::optional<QImage> loadSheetPicture(const QByteArray& name) {
     if (name.isEmpty()) return QImage();
+    if (!QFileInfo::exists(QFile::decodeName(name))) {
+        if (std::optional<QImage> shipped = shippedPicture(name)) return shipped;
+    }
     return loadBitmapFile(name);
 }
 

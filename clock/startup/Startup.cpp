@@ -1,8 +1,9 @@
 #include "startup/Startup.h"
 
 #include <QStringList>
+#include <cstdio>
 
-#include "clockwindow/Face.h"
+#include "clockwindow/ReadoutFont.h"
 
 namespace pyon {
 
@@ -12,7 +13,13 @@ QString helpFilePath(const QString& folder) {
     return path + QStringLiteral("PYONCLOCK.HLP");
 }
 
-std::unique_ptr<QFont> makeReadoutFont() { return std::make_unique<QFont>(readoutFont()); }
+std::unique_ptr<QFont> makeReadoutFont() {
+    const QString family = readoutFamily();
+    if (family.isEmpty())
+        std::fputs("pyonclock: no Japanese font is installed; the read-out uses a stand-in\n",
+                   stderr);
+    return std::make_unique<QFont>(readoutFontOf(family));
+}
 
 int runStartup(Program& program, ProfileReader& profile, StartupPlatform& platform) {
     program.settings = loadSettings(profile, platform.screenTwips(),

@@ -252,11 +252,13 @@ void X11Desktop::stepAside(WindowId window, QRect place) {
     // edge would still cover its own place there: it steps aside to the left instead.
     if (place.x() + 2 * place.width() > left) left = -place.width();
     const QPoint from = origin(window);
+    aside_ = true;
     // The capture must not start before the window has left its place.
     moveAndWait(window, QPoint(left, place.y()), [&](QPoint now) { return now != from; });
 }
 
 void X11Desktop::stepBack(WindowId window, QPoint place) {
+    aside_ = false;
     if (c_ == nullptr || !viewable(window)) return;
     // Nor may the composition end before the window is back.
     moveAndWait(window, place, [&](QPoint now) { return now == place; });

@@ -69,6 +69,8 @@ class TestDanceFile : public QObject {
     void headerCannotBeRead_data();
     void headerCannotBeRead();
     void builtInDance();
+    void shippedPictureMissing_data();
+    void shippedPictureMissing();
 
   private:
     void addLoadColumns();
@@ -374,4 +376,49 @@ void TestDanceFile::builtInDance() {
 }
 
 QTEST_GUILESS_MAIN(TestDanceFile)
+
+// A program folder that lost a shipped frame sheet: the dances naming it dance with the
+// copy built into the program; a picture of the user's own that is missing still fails.
+void TestDanceFile::shippedPictureMissing_data() {
+    QTest::addColumn<QByteArray>("dncFile");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<bool>("dances");
+    QTest::addColumn<int>("last");  // DanceLast when it dances: the file's poses less one
+    QTest::newRow("T_NORMAL.DNC without PYONDATA.BMP")
+        << QByteArray("T_NORMAL.DNC") << "PYONDATA.BMP" << true << 76;
+    QTest::newRow("T_BLUE.DNC without PYONBLUE.BMP")
+        << QByteArray("T_BLUE.DNC") << "PYONBLUE.BMP" << true << 35;
+    QTest::newRow("a dance of the user's own without its picture")
+        << QByteArray("MINE.DNC") << "MINE.BMP" << false << 0;
+}
+
+void TestDanceFile::shippedPictureMissing() {
+    QFETCH(QByteArray, dncFile);
+    QFETCH(QString, removed);
+    QFETCH(bool, dances);
+    QFETCH(int, last);
+    QTemporaryDir folder;
+    for (const QFileInfo& entry : QDir(QStringLiteral(PYON_PROGRAM_DIR)).entryInfoList(QDir::Files))
+        QVERIFY(QFile::copy(entry.filePath(), folder.filePath(entry.fileName())));
+    QVERIFY(QDir::setCurrent(folder.path()));
+    writeFile("MINE.DNC", danceFile("MINE.BMP", "0,1,2"));
+    writeSheet("MINE.BMP", kDanceColour);
+    QVERIFY(QFile::remove(removed));
+
+    LoadRun run;
+    run.load(dncFile);
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    QVERIFY(run.answer);
+    QCOMPARE(run.dance.DanceLoaded, kTrue);
+    if (dances) {
+        const QImage embedded(QStringLiteral(":/assets/") + removed);
+        QVERIFY(!embedded.isNull());
+        QCOMPARE(run.sheet, embedded.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(int(run.dance.DanceLast), last);
+    } else {
+        QCOMPARE(run.sheet.pixel(0, 0), kOldColour);
+        QCOMPARE(run.dance.DanceLast, kOldLast);
+    }
+}
+
 #include "test_dance_file.moc"

@@ -842,7 +842,7 @@ void SettingsDialogTest::theThreeDialogsOpenFromTheirButtons() {
     // "設定" with the companion running opens the link dialog.
     {
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"));
-        QVERIFY(waitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
+        QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
         Session session;
         Form2& d = session.open();
         WhenOpen<Form5> link([](Form5* f) { f->exit->click(); });

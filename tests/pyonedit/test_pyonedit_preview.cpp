@@ -5,7 +5,6 @@
 #include "DanceFile.h"
 #include "DesktopProbe.h"
 #include "Preview.h"
-#include "clockwindow/Face.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ class PreviewTest : public QObject {
 
         const QImage Watch = Load(clock.folder.filePath(QStringLiteral("WATCH.BMP")));
         const QImage PyonData = Load(clock.folder.filePath(QStringLiteral("PYONDATA.BMP")));
-        const QFont font = pyon::readoutFont();
+        const QFont font = pyonedit::ReadoutFont();
         pyonedit::PreviewPlayer player;
         player.setPoses(doc.poses);
         player.restart();
