@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QStringList args;
     for (qsizetype i = 3; i < fields.size(); ++i) args << QString::fromLocal8Bit(fields[i]);
-    const CommandLine line = ParseCommandLine(args);
+    const CommandLine line = parseCommandLine(args);
     if (line.error.isEmpty()) {
         for (const QString& arg : args) {
             if (arg == u"--profile" || arg.startsWith(u"--profile="))
