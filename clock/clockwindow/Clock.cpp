@@ -1,6 +1,12 @@
 #include "clockwindow/Clock.h"
 
+#include <unistd.h>
+
+#include <QWidget>
+#include <cstdio>
+
 #include "clockwindow/Timer2Schedule.h"
+#include "dialogs/Form2.h"
 
 namespace pyon {
 
@@ -29,7 +35,7 @@ void Clock::start() {
 }
 
 void Clock::scheduleTimer2() {
-    const std::optional<uint32_t> sleep = Timer2Sleep(timer2Origin_, services_.time.uptimeMs(),
+    const std::optional<uint32_t> sleep = timer2Sleep(timer2Origin_, services_.time.uptimeMs(),
                                                       program_.settings, program_.LastDanceChange);
     if (sleep)
         Timer2.start(int(*sleep));
@@ -51,10 +57,35 @@ void Clock::requestRepaint() {
         Qt::QueuedConnection);
 }
 
-void Clock::openSettingsDialog(QWidget&) {
-    // The settings dialogs come with their own issue; they will be shown here, and call
-    // applySettings() when they wrote new settings. Whatever the dialog did, Timer2 may
-    // now have to wake sooner or later.
+void Clock::openSettingsDialog(QWidget& parent) {
+    SettingsDialogLinks links{
+        program_.settings,
+        services_.profile,
+        program_.EditorLaunched,
+        services_.companions,
+        services_.sound,
+        [this] { return stage_.loadDance(); },
+        program_.helpFile,
+        window_.twipsPerPixel(),
+        // Where the window really is, whoever moved it last (the window manager too).
+        [this] { return window_.windowRect().topLeft(); },
+        // applySettings tells the library TopToWindow, with the rest of the new settings.
+        {},
+        [this](bool inFront) {
+            // Kept above ordinary windows by the window manager, and raised now.
+            desktop_.setKeepAbove(window_.clockWindow(), inFront);
+            if (inFront) desktop_.raiseWithoutActivating(window_.clockWindow());
+        },
+        [this] { applySettings(); },
+        [] {
+            // At once: no window's closing handler runs, and nothing is written.
+            std::fflush(nullptr);
+            ::_exit(0);
+        },
+        [this] { requestRepaint(); },
+    };
+    pyon::openSettingsDialog(std::move(links), &parent);
+    // Whatever the dialog did, Timer2 may now have to wake sooner or later.
     scheduleTimer2();
 }
 
@@ -63,8 +94,6 @@ void Clock::applySettings() {
     // The library keeps the clock in front of new windows when TopToWindow is on; the
     // tick reads TopToWindow itself.
     services_.hook.PyonSetTopMost(program_.settings.TopToWindow);
-    // The window manager keeps the clock above the others, or no longer.
-    desktop_.setKeepAbove(window_.clockWindow(), program_.settings.TopToWindow != kFalse);
     // A new face (ClockForm) is composed at once.
     requestRepaint();
 }

@@ -41,6 +41,8 @@ class X11Desktop : public Desktop {
     QPoint origin(WindowId window) override;  // one round trip
     void stepAside(WindowId window, QRect place) override;
     void stepBack(WindowId window, QPoint place) override;
+    // Between a step aside and the step back: the window stands away from its place.
+    bool steppedAside() const { return aside_; }
     void waitForWindowsBeneath() override;
     void grab(QRect area, QImage& into) override;
     // In memory shared with the X server (MIT-SHM), so that putting it on a window sends
@@ -74,6 +76,7 @@ class X11Desktop : public Desktop {
     xcb_atom_t netWmStateAbove_ = XCB_NONE;
     int shape_ = -1;                     // whether the server has SHAPE; -1 not asked yet
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
+    bool aside_ = false;
     struct Shm;
     Shm* shm_ = nullptr;
 };

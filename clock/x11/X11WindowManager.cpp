@@ -35,7 +35,7 @@ void setAtomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
 }
 
 void setCardinal(xcb_connection_t* c, xcb_window_t window, const char* name, uint32_t value) {
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pyonproto::InternAtom(c, name),
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pyonproto::internAtom(c, name),
                         XCB_ATOM_CARDINAL, 32, 1, &value);
 }
 
@@ -44,8 +44,8 @@ void setCardinal(xcb_connection_t* c, xcb_window_t window, const char* name, uin
 void X11Desktop::prepareForManagers(WindowId window) {
     // Without WM_TAKE_FOCUS and with the input hint false (Qt sets it for a window that
     // takes no focus) a window manager has no way to give the clock the keyboard.
-    const xcb_atom_t protocols = pyonproto::InternAtom(c_, "WM_PROTOCOLS");
-    const xcb_atom_t takeFocus = pyonproto::InternAtom(c_, "WM_TAKE_FOCUS");
+    const xcb_atom_t protocols = pyonproto::internAtom(c_, "WM_PROTOCOLS");
+    const xcb_atom_t takeFocus = pyonproto::internAtom(c_, "WM_TAKE_FOCUS");
     std::vector<xcb_atom_t> offered = atomList(c_, window, protocols);
     offered.erase(std::remove(offered.begin(), offered.end(), takeFocus), offered.end());
     setAtomList(c_, window, protocols, offered);

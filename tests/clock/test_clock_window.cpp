@@ -23,17 +23,17 @@ const QPoint kFace(20, 60);
 void Drag(QPoint from, QPoint to) {
     auto s = [](int v) { return QString::number(v); };
     QCOMPARE(
-        Run(QStringLiteral("xdotool"), {"mousemove", s(from.x()), s(from.y()), "mousedown", "1"}),
+        run(QStringLiteral("xdotool"), {"mousemove", s(from.x()), s(from.y()), "mousedown", "1"}),
         0);
     QTest::qWait(150);
-    QCOMPARE(Run(QStringLiteral("xdotool"), {"mousemove", s(to.x()), s(to.y())}), 0);
+    QCOMPARE(run(QStringLiteral("xdotool"), {"mousemove", s(to.x()), s(to.y())}), 0);
     QTest::qWait(150);
-    QCOMPARE(Run(QStringLiteral("xdotool"), {"mouseup", "1"}), 0);
+    QCOMPARE(run(QStringLiteral("xdotool"), {"mouseup", "1"}), 0);
 }
 
 // Waits until the clock stands at `at` with its face composed over `behind`.
 bool WaitForFace(DesktopProbe& x, uint32_t id, QPoint at, QRgb behind) {
-    const bool shown = WaitFor(
+    const bool shown = waitFor(
         [&] {
             return x.origin(id) == at && DesktopProbe::pixel(at + kCorner) == behind &&
                    DesktopProbe::pixel(at + kFace) == kYellow;
@@ -63,7 +63,7 @@ std::unique_ptr<QWidget> ColouredWindow(QRect where, QColor colour) {
 class ClockWindowTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { QVERIFY(SetDesktop(kDesktop)); }
+    void init() { QVERIFY(setDesktop(kDesktop)); }
 
     void windowAsPlacedAndClosedByTheWindowManager_data() {
         QTest::addColumn<QString>("close");
@@ -91,11 +91,11 @@ class ClockWindowTest : public QObject {
             QVERIFY2(extents.isEmpty() || extents == QByteArray(16, '\0'), extents.toHex().data());
 
         if (close == "wmctrl")
-            QCOMPARE(Run(QStringLiteral("wmctrl"),
+            QCOMPARE(run(QStringLiteral("wmctrl"),
                          {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)}),
                      0);
         else
-            QCOMPARE(Run(QStringLiteral("xdotool"),
+            QCOMPARE(run(QStringLiteral("xdotool"),
                          {QStringLiteral("windowclose"), QString::number(id)}),
                      0);
         QVERIFY(clock.process.waitForFinished(5000));
@@ -117,7 +117,7 @@ class ClockWindowTest : public QObject {
         if (qgetenv("PYON_SESSION_WM") == "fvwm")
             QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
         auto red = ColouredWindow(QRect(400, 300, 300, 250), Qt::red);
-        QVERIFY(WaitFor([] { return DesktopProbe::pixel(QPoint(550, 400)) == 0xff0000; }, 5000));
+        QVERIFY(waitFor([] { return DesktopProbe::pixel(QPoint(550, 400)) == 0xff0000; }, 5000));
         const QPoint grab(60, 40);
         Drag(QPoint(100, 60) + grab, QPoint(450, 350) + grab);
         QVERIFY(WaitForFace(x, id, QPoint(450, 350), 0xff0000));
@@ -142,7 +142,7 @@ class ClockWindowTest : public QObject {
         const QPoint grab(60, 40);
         Drag(start + grab, start + grab + by);
         QVERIFY2(
-            WaitFor([&] { return x.origin(id) == start + by; }, 3000),
+            waitFor([&] { return x.origin(id) == start + by; }, 3000),
             qPrintable(
                 QStringLiteral("window at %1,%2").arg(x.origin(id).x()).arg(x.origin(id).y())));
         // It stays there: nothing pulls it back.
@@ -157,11 +157,11 @@ class ClockWindowTest : public QObject {
         const uint32_t id = clock.waitForWindow(x, at);
         QVERIFY(id != 0);
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
-        QVERIFY(SetDesktop(kOtherDesktop));
+        QVERIFY(setDesktop(kOtherDesktop));
         if (x.hasShape()) {
             // Cut to its face, the clock shows the desktop as it is, at once.
             QVERIFY(
-                WaitFor([&] { return DesktopProbe::pixel(at + kCorner) == kOtherDesktop; }, 500));
+                waitFor([&] { return DesktopProbe::pixel(at + kCorner) == kOtherDesktop; }, 500));
             QCOMPARE(DesktopProbe::pixel(at + kFace), kYellow);
             return;
         }
@@ -182,7 +182,7 @@ class ClockWindowTest : public QObject {
         other->activateWindow();
         const uint32_t otherId = uint32_t(other->winId());
         DesktopProbe x;
-        QVERIFY(WaitFor([&] { return x.activeWindow() == otherId; }, 5000));
+        QVERIFY(waitFor([&] { return x.activeWindow() == otherId; }, 5000));
 
         ClockProcess clock(Profile(1500, 900, -1));
         const QPoint at(100, 60);
@@ -192,7 +192,7 @@ class ClockWindowTest : public QObject {
         const std::vector<uint32_t> hints = x.windows(id, "WM_HINTS");
         QVERIFY(hints.size() >= 2 && (hints[0] & 1) != 0 && hints[1] == 0);
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        const xcb_atom_t takeFocus = pyonproto::InternAtom(c, "WM_TAKE_FOCUS");
+        const xcb_atom_t takeFocus = pyonproto::internAtom(c, "WM_TAKE_FOCUS");
         xcb_disconnect(c);
         const std::vector<uint32_t> protocols = x.windows(id, "WM_PROTOCOLS");
         QVERIFY(std::find(protocols.begin(), protocols.end(), takeFocus) == protocols.end());
@@ -203,14 +203,65 @@ class ClockWindowTest : public QObject {
             if (!away) qWarning("active %x, focus %x, clock %x", x.activeWindow(), x.focus(), id);
             return away;
         };
-        QVERIFY(HoldsFor(focusStaysAway, 500));
+        QVERIFY(holdsFor(focusStaysAway, 500));
         if (qgetenv("PYON_SESSION_WM") == "i3")
             QSKIP("i3 focuses a clicked window whatever its hints say (see README)");
         // Dragged, it still leaves the keyboard where it was.
         Drag(at + QPoint(60, 40), at + QPoint(110, 70));
-        QVERIFY(WaitFor([&] { return DesktopProbe::pixel(at + QPoint(50, 30) + kFace) == kYellow; },
+        QVERIFY(waitFor([&] { return DesktopProbe::pixel(at + QPoint(50, 30) + kFace) == kYellow; },
                         3000));
-        QVERIFY(HoldsFor(focusStaysAway, 500));
+        QVERIFY(holdsFor(focusStaysAway, 500));
+    }
+
+    // Moved by the window manager, the clock is where the manager put it: a repaint
+    // composes the face there (not over a capture of its old place, which a red window now
+    // covers), and a drag starts from there.
+    void movedByTheWindowManager_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("wmctrl -e") << "wmctrl";
+        QTest::newRow("xdotool windowmove") << "xdotool";
+    }
+    void movedByTheWindowManager() {
+        QFETCH(QString, tool);
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900));
+        const QPoint old(100, 60), moved(400, 300);
+        const uint32_t id = clock.waitForWindow(x, old);
+        QVERIFY(id != 0);
+        QVERIFY(WaitForFace(x, id, old, kDesktop));
+
+        const QString w = QString::number(id);
+        if (tool == "wmctrl")
+            QCOMPARE(run(tool, {"-i", "-r", w, "-e",
+                                QStringLiteral("0,%1,%2,-1,-1").arg(moved.x()).arg(moved.y())}),
+                     0);
+        else
+            QCOMPARE(run(tool,
+                         {"windowmove", w, QString::number(moved.x()), QString::number(moved.y())}),
+                     0);
+        QVERIFY(waitFor([&] { return x.origin(id) == moved; }, 3000));
+        auto red = ColouredWindow(QRect(old, QSize(104, 98)), Qt::red);
+        QVERIFY(waitFor([&] { return DesktopProbe::pixel(old + kCorner) == 0xff0000; }, 5000));
+
+        // Covered and uncovered: the face is composed again where the clock now is.
+        auto cover = ColouredWindow(QRect(moved - QPoint(20, 20), QSize(150, 140)), Qt::blue);
+        QVERIFY(waitFor([&] { return DesktopProbe::pixel(moved + kFace) == 0x0000ff; }, 5000));
+        cover.reset();
+        QVERIFY2(WaitForFace(x, id, moved, kDesktop),
+                 qPrintable(QStringLiteral("clock at %1,%2, corner %3")
+                                .arg(x.origin(id).x())
+                                .arg(x.origin(id).y())
+                                .arg(DesktopProbe::pixel(x.origin(id) + kCorner), 6, 16)));
+        QTest::qWait(600);
+        QCOMPARE(x.origin(id), moved);
+
+        // A drag starts from the place the manager gave it.
+        const QPoint grab(60, 40), by(50, 30);
+        Drag(moved + grab, moved + grab + by);
+        QVERIFY2(waitFor([&] { return x.origin(id) == moved + by; }, 3000),
+                 qPrintable(
+                     QStringLiteral("clock at %1,%2").arg(x.origin(id).x()).arg(x.origin(id).y())));
+        QVERIFY(WaitForFace(x, id, moved + by, kDesktop));
     }
 
     void keepingInFront_data() {
@@ -232,17 +283,17 @@ class ClockWindowTest : public QObject {
         other->activateWindow();
         other->raise();
         const uint32_t otherId = uint32_t(other->winId());
-        QVERIFY(WaitFor([&] { return x.activeWindow() == otherId; }, 5000));
+        QVERIFY(waitFor([&] { return x.activeWindow() == otherId; }, 5000));
 
         if (TopToWindow != 0) {
             // Kept above by the window manager, or raised back by the tick within a second.
-            QVERIFY2(WaitFor([&] { return x.above(id, otherId); }, 1000), "in front again");
-            QVERIFY(HoldsFor([&] { return x.above(id, otherId); }, 600));
+            QVERIFY2(waitFor([&] { return x.above(id, otherId); }, 1000), "in front again");
+            QVERIFY(holdsFor([&] { return x.above(id, otherId); }, 600));
             QCOMPARE(DesktopProbe::pixel(QPoint(100, 60) + kFace), kYellow);
         } else {
-            QVERIFY(WaitFor([&] { return x.above(otherId, id); }, 3000));
+            QVERIFY(waitFor([&] { return x.above(otherId, id); }, 3000));
             // A clock kept in front comes back within a second; this one stays covered.
-            QVERIFY(HoldsFor([&] { return x.above(otherId, id); }, 1100));
+            QVERIFY(holdsFor([&] { return x.above(otherId, id); }, 1100));
         }
         // The clock never takes the focus.
         QCOMPARE(x.activeWindow(), otherId);

@@ -17,7 +17,7 @@
 #include "pyonproto.h"
 
 // Runs a program to its end; its exit code.
-inline int Run(const QString& program, const QStringList& args) {
+inline int run(const QString& program, const QStringList& args) {
     return QProcess::execute(program, args);
 }
 
@@ -25,7 +25,7 @@ inline int Run(const QString& program, const QStringList& args) {
 // of that colour becomes the root's background and its _XROOTPMAP_ID, which is what a
 // compositing manager draws behind the windows. The pixmap outlives this connection
 // until the next call frees it.
-inline bool SetDesktop(QRgb colour) {
+inline bool setDesktop(QRgb colour) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c) != 0) {
         xcb_disconnect(c);
@@ -33,8 +33,8 @@ inline bool SetDesktop(QRgb colour) {
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t root = screen->root;
-    const xcb_atom_t rootPixmap = pyonproto::InternAtom(c, "_XROOTPMAP_ID");
-    const xcb_atom_t setRoot = pyonproto::InternAtom(c, "_XSETROOT_ID");
+    const xcb_atom_t rootPixmap = pyonproto::internAtom(c, "_XROOTPMAP_ID");
+    const xcb_atom_t setRoot = pyonproto::internAtom(c, "_XSETROOT_ID");
     // The pixmap of the call before goes with the connection that kept it.
     pyonproto::Reply<xcb_get_property_reply_t> old(xcb_get_property_reply(
         c, xcb_get_property(c, 0, root, setRoot, XCB_ATOM_PIXMAP, 0, 1), nullptr));
@@ -62,26 +62,26 @@ inline bool SetDesktop(QRgb colour) {
 }
 
 // The colour on the screen at `at`.
-inline QRgb ScreenPixel(QPoint at) {
+inline QRgb screenPixel(QPoint at) {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0) & 0xffffff;
 }
 
 // Waits until a window of `windowClass` (and `title`) is on the display; its id, or 0
 // when none came within the bound.
-inline uint32_t WaitForWindow(const std::string& windowClass, const std::string* title,
+inline uint32_t waitForWindow(const std::string& windowClass, const std::string* title,
                               int boundMs = 5000) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const pyonproto::Atoms atoms = pyonproto::InternAtoms(c);
+    const pyonproto::Atoms atoms = pyonproto::internAtoms(c);
     uint32_t found = 0;
-    WaitFor([&] { return (found = pyonproto::FindWindow(c, atoms, windowClass, title)) != 0; },
+    waitFor([&] { return (found = pyonproto::FindWindow(c, atoms, windowClass, title)) != 0; },
             boundMs);
     xcb_disconnect(c);
     return found;
 }
 
 // The clock's own window.
-inline uint32_t WaitForClockWindow(int boundMs = 5000) {
+inline uint32_t waitForClockWindow(int boundMs = 5000) {
     const std::string title = pyonproto::pyonclock::kTitle;
-    return WaitForWindow(pyonproto::pyonclock::kClass, &title, boundMs);
+    return waitForWindow(pyonproto::pyonclock::kClass, &title, boundMs);
 }
