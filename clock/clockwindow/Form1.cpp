@@ -80,6 +80,7 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desk
     STOP->hide();
     uptime_.start();
     place_ = WindowPlace(pos());
+    asked_ = pos();
 }
 
 void Form1::attach(Clock& clock) {
@@ -143,9 +144,10 @@ QRect Form1::windowRect() { return QRect(place(), size()); }
 void Form1::resizeWindow(int width, int height) { setFixedSize(width, height); }
 
 void Form1::moveWindow(int x, int y) {
-    place_.movedTo(QPoint(x, y), uint32_t(uptime_.elapsed()));
+    asked_ = QPoint(x, y);
+    place_.movedTo(asked_, uint32_t(uptime_.elapsed()));
     // The place of the window itself, not of a frame a window manager may put round it.
-    setGeometry(QRect(QPoint(x, y), size()));
+    if (!isVisible() || !desktop_.moveTo(clockWindow(), asked_)) setGeometry(QRect(asked_, size()));
 }
 
 QPoint Form1::clientToScreen(QPoint windowPoint) { return windowPoint + place(); }

@@ -27,6 +27,8 @@ class Form1 : public QWidget, public ClockWindow {
     explicit Form1(Desktop& desktop, QWidget* parent = nullptr);
     // The clock whose rules get the window's events; set before the window is shown.
     void attach(Clock& clock);
+    // Where the program last asked the window to stand, whatever a window manager did.
+    QPoint askedPlace() const { return asked_; }
 
     // The controls.
     QTimer Timer1;
@@ -72,6 +74,7 @@ class Form1 : public QWidget, public ClockWindow {
     Clock* clock_ = nullptr;
     const QImage* shown_ = nullptr;  // the picture last given to the window
     WindowPlace place_;              // where the window stands
+    QPoint asked_;                   // where the program last asked it to stand
     QElapsedTimer uptime_;           // the clock place_ is told the time by
     int timer1Interval_ = 500;
     std::optional<QRegion> face_;   // the outline asked for; none: the whole rectangle

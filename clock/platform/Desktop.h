@@ -26,6 +26,9 @@ class Desktop {
     // Shows only `region` of the window (and takes only its clicks); nullptr shows the whole
     // rectangle again. False when the display cannot shape windows (nothing changes then).
     virtual bool setShape(WindowId window, const QRegion* region) = 0;
+    // Asks for the window's origin (the window's own, not a frame's) to be at `to`; false
+    // without a display.
+    virtual bool moveTo(WindowId window, QPoint to) = 0;
     // Where the window's origin lies on the screen, as the server knows it.
     virtual QPoint origin(WindowId window) = 0;
 

@@ -150,7 +150,7 @@ class RealStartup : public StartupPlatform {
             [&form] { return form.windowRect(); }, [&form] { form.mapAgain(); });
         // A window destroyed from outside ends the clock as a close does.
         x11::WindowWatch watch(
-            form.clockWindow(), [&form] { return form.windowRect().topLeft(); },
+            form.clockWindow(), [&form] { return form.askedPlace(); },
             [] { QCoreApplication::quit(); });
         clock.start();
         form.show();

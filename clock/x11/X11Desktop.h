@@ -38,6 +38,9 @@ class X11Desktop : public Desktop {
     void setKeepAbove(WindowId window, bool above) override;
     // The window's bounding shape (SHAPE extension).
     bool setShape(WindowId window, const QRegion* region) override;
+    // Only the position: some window managers (fvwm) place a window one pixel off when
+    // the request carries its size too, as Qt's does.
+    bool moveTo(WindowId window, QPoint to) override;
     QPoint origin(WindowId window) override;  // one round trip
     void stepAside(WindowId window, QRect place) override;
     void stepBack(WindowId window, QPoint place) override;

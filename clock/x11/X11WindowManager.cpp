@@ -164,6 +164,14 @@ WindowId X11Desktop::topWindow() {
     return topmost;
 }
 
+bool X11Desktop::moveTo(WindowId window, QPoint to) {
+    if (c_ == nullptr) return false;
+    const int32_t place[] = {to.x(), to.y()};
+    xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_flush(c_);
+    return true;
+}
+
 void X11Desktop::raiseWithoutActivating(WindowId window) {
     if (c_ == nullptr) return;
     // A managed window's request goes to the window manager, which restacks its frame.

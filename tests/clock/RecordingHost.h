@@ -73,6 +73,7 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
         log(QStringLiteral("keepAbove %1").arg(above));
     }
     bool setShape(pyon::WindowId, const QRegion*) override { return shapes; }
+    bool moveTo(pyon::WindowId, QPoint) override { return false; }
     QPoint origin(pyon::WindowId) override { return rect.topLeft(); }
     void stepAside(pyon::WindowId, QRect place) override {
         // Aside, the window stands off the screen's right edge (1024 pixels wide).

@@ -241,9 +241,11 @@ class ClockWindowTest : public QObject {
                      0);
         QVERIFY(waitFor([&] { return x.origin(id) == moved; }, 3000));
         auto red = ColouredWindow(QRect(old, QSize(104, 98)), Qt::red);
-        QVERIFY(waitFor([&] { return DesktopProbe::pixel(old + kCorner) == 0xff0000; }, 5000));
+        QVERIFY(waitFor([&] { return DesktopProbe::pixel(old + kFace) == 0xff0000; }, 5000));
 
         // Covered and uncovered: the face is composed again where the clock now is.
+        if (qgetenv("PYON_SESSION_WM") == "i3")
+            QSKIP("i3 keeps the clock over the window it activates (see README)");
         auto cover = ColouredWindow(QRect(moved - QPoint(20, 20), QSize(150, 140)), Qt::blue);
         QVERIFY(waitFor([&] { return DesktopProbe::pixel(moved + kFace) == 0x0000ff; }, 5000));
         cover.reset();
