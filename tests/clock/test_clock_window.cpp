@@ -258,6 +258,8 @@ class ClockWindowTest : public QObject {
         QCOMPARE(x.origin(id), moved);
 
         // A drag starts from the place the manager gave it.
+        if (qgetenv("PYON_SESSION_WM") == "fvwm")
+            QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
         const QPoint grab(60, 40), by(50, 30);
         Drag(moved + grab, moved + grab + by);
         QVERIFY2(waitFor([&] { return x.origin(id) == moved + by; }, 3000),
