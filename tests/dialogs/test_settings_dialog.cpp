@@ -14,7 +14,7 @@
 #include <QtTest>
 #include <map>
 
-#include "MessageBoxes.h"
+#include "DialogDriver.h"
 #include "StandInProcess.h"
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
@@ -26,6 +26,7 @@
 #include "x11/X11CompanionLink.h"
 
 using namespace pyon;
+using namespace dialogdriver;
 
 // A column of the current data row, for use inside an expression.
 template <typename T>
@@ -413,7 +414,7 @@ void SettingsDialogTest::saves() {
     } else {
         QVERIFY(session.boxes.waitFor(1));
         QCOMPARE(session.boxes.seen.size(), 1);
-        const SeenBox& box = session.boxes.seen.first();
+        const SeenMessage& box = session.boxes.seen.first();
         QCOMPARE(box.text, message);
         QCOMPARE(box.title, Fetched<QString>("title"));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
@@ -593,7 +594,7 @@ void SettingsDialogTest::quittingAsksFirst() {
     session.boxes.setAnswer(QMessageBox::No);
     Click(d.Command4);
     QVERIFY(session.boxes.waitFor(1));
-    const SeenBox& box = session.boxes.seen.first();
+    const SeenMessage& box = session.boxes.seen.first();
     QCOMPARE(box.text, QStringLiteral("終了してもよろしいですか？"));
     QCOMPARE(box.title, QStringLiteral("終了の確認"));
     QCOMPARE(box.icon, QMessageBox::Question);
@@ -613,7 +614,7 @@ void SettingsDialogTest::companionSetupNeedsTheCompanion() {
     Form2& d = session.open();
     Click(d.Command8);
     QVERIFY(session.boxes.waitFor(1));
-    const SeenBox& box = session.boxes.seen.first();
+    const SeenMessage& box = session.boxes.seen.first();
     QCOMPARE(box.text, QStringLiteral("ふわっふわりんTHEぴょんぴょん & "
                                       "ぴょんぴょんマウスが起動されていないと設定できないよ"));
     QCOMPARE(box.title, QStringLiteral("ぴょんぴょんより"));
