@@ -667,12 +667,11 @@ void EditorWindow::newDance() {
     refreshSheetChoices();
 }
 
+// The help opens in the family's help window, beside the editor and not owned by it.
 void EditorWindow::showHelp() {
-    auto* help = findChild<HelpWindow*>();
-    if (!help) help = new HelpWindow(programFolder_ + QStringLiteral("/PYONEDIT.HLP"), this);
-    help->show();
-    help->raise();
-    help->activateWindow();
+    const QString file = programFolder_ + QStringLiteral("/PYONEDIT.HLP");
+    if (!pyon::HelpWindow::showFile(file, QStringLiteral("ダンスエディタのヘルプ")))
+        Tell(this, QStringLiteral("ヘルプファイルが読めません。\n%1").arg(file));
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {

@@ -665,7 +665,7 @@ void SettingsDialogTest::helpShowsItsOwnWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<HelpWindow*>(w) && w->isVisible()) ++helpWindows;
     QCOMPARE(helpWindows, 1);
-    // A help file of plain text, such as the dance editor's, keeps its lines.
+    // A help file of plain text keeps its lines.
     const QString plain = session.folder() + QStringLiteral("/PLAIN.HLP");
     WriteFile(plain, "first line\nsecond line <b>\n");
     QVERIFY(HelpWindow::showFile(plain, QStringLiteral("plain")));
