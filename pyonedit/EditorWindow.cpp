@@ -675,10 +675,10 @@ void EditorWindow::showHelp() {
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
-    if (maySpoilChanges())
-        event->accept();
-    else
-        event->ignore();
+    if (!maySpoilChanges()) return event->ignore();
+    // The help stands on its own, so it would keep the program running after the editor.
+    if (pyon::HelpWindow* help = pyon::HelpWindow::current()) help->close();
+    event->accept();
 }
 
 }  // namespace pyonedit

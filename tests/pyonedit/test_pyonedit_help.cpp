@@ -54,7 +54,8 @@ class HelpTest : public QObject {
         for (const char* topic : {"1001コマ", "PYONDATA.BMP", "Ctrl+Shift+S", "選択をくり返し再生"})
             QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
         QVERIFY(!text.contains(u'<'));
-        help->close();
+        // Closing the editor closes its help too, so the program does not outlive it.
+        QVERIFY(window.close());
         QTRY_VERIFY(pyon::HelpWindow::current() == nullptr);
     }
 
