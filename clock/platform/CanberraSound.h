@@ -10,6 +10,8 @@ struct ca_context;
 
 namespace pyon {
 
+struct Canberra;
+
 // SndPlaySound with flags 1 through libcanberra's PulseAudio driver. Plays and returns
 // at once; a new sound cancels the one still playing. An empty file name, or a file
 // libcanberra cannot play (missing, unreadable, or a format it does not read such as
@@ -31,6 +33,7 @@ class CanberraSound : public SoundPlayer {
     bool Open();
     void PlayDefault();
 
+    const Canberra* ca_ = nullptr;  // the library, loaded at the first sound
     ca_context* context_ = nullptr;
     uint32_t lastId_ = 0;  // the sound started last; only its failure brings the default
     bool lastIsDefault_ = false;

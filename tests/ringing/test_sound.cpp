@@ -1,6 +1,8 @@
 // The sound through a real PulseAudio server with a null sink, heard by recording the
 // sink's monitor: the wave file, the default sound in its place, a new stroke cutting
 // the old one short, and the quiet rule with a second process holding "COM2" open.
+#include <dlfcn.h>
+
 #include <QtTest>
 #include <cmath>
 
@@ -125,6 +127,21 @@ class SoundTest : public QObject {
         WriteTone(dir_.filePath("float.wav"), 1000, 0.8, true);
         WriteTone(dir_.filePath("long.wav"), 1000, 3.0, false);
         WriteTone(dir_.filePath("other.wav"), 2500, 0.3, false);
+    }
+
+    // The sound library comes into the process with the first sound, not before.
+    void libraryLoadedAtFirstSound() {
+        auto loaded = [] {
+            void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_NOLOAD);
+            if (library != nullptr) dlclose(library);
+            return library != nullptr;
+        };
+        CanberraSound sound;
+        QVERIFY(!loaded());
+        const QList<int16_t> heard =
+            Record([&] { sound.SndPlaySound(dir_.filePath("tone.wav").toLocal8Bit()); }, 1500);
+        QVERIFY(loaded());
+        QVERIFY2(Loudest(heard) > kAudible, qPrintable(QString::number(Loudest(heard))));
     }
 
     void stroke_data() {
