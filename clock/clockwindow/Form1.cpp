@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include "clockwindow/StopButton.h"
 #include "clockwindow/Timer2Schedule.h"
 #include "dance/DancePlayer.h"
 #include "startup/HookLibrary.h"
@@ -143,12 +144,9 @@ Form1::Form1(Program& program, QWidget* parent)
     timer2Origin_ = time_.uptimeMs();
     scheduleTimer2();
 
-    STOP = new QPushButton(QStringLiteral("STOP"), this);
+    // Its caption, "STOP" in Times New Roman 9.6 points bold, is a picture (StopButton.h).
+    STOP = new StopButton(this);
     STOP->setGeometry(480 / tpp, 1200 / tpp, 615 / tpp, 270 / tpp);
-    QFont stopFont(QStringLiteral("Times New Roman"));
-    stopFont.setPointSizeF(9.6);
-    stopFont.setBold(true);
-    STOP->setFont(stopFont);
     STOP->setFocusPolicy(Qt::NoFocus);
     STOP->hide();
     connect(STOP, &QPushButton::clicked, this, [this] { ringer_->PressStop(); });
