@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,12 +46,16 @@ QImage LoadPicture(const QString& name, QSize size, QRect whitePart) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// The window's icon in the sizes window managers and task bars draw it at; the larger
+// pictures serve the menus' icon theme and would only weigh on the window's property and
+// on the clock's memory.
 QIcon ProgramIcon() {
     QIcon icon;
     for (const QString& folder : {QStringLiteral("icons"), QStringLiteral(":/assets/icons")}) {
-        const QDir dir(folder);
-        for (const QString& name : dir.entryList({QStringLiteral("pyonclock-*.png")}, QDir::Files))
-            icon.addFile(dir.filePath(name));
+        for (int size : {16, 24, 32, 48}) {
+            const QString file = QStringLiteral("%1/pyonclock-%2.png").arg(folder).arg(size);
+            if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+        }
         if (!icon.isNull()) break;
     }
     return icon;
