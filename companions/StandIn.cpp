@@ -29,8 +29,7 @@ Window::Window(const std::string& instance, const std::string& windowClass,
     if (xcb_connection_has_error(c_) != 0) return;
     screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     atoms_ = pyonproto::InternAtoms(c_);
-    wmProtocols_ = pyonproto::InternAtom(c_, "WM_PROTOCOLS");
-    wmDelete_ = pyonproto::InternAtom(c_, "WM_DELETE_WINDOW");
+    pyonproto::InternAtoms(c_, {{&wmProtocols_, "WM_PROTOCOLS"}, {&wmDelete_, "WM_DELETE_WINDOW"}});
 
     window_ = xcb_generate_id(c_);
     const uint32_t values[] = {0x000000, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
@@ -106,23 +105,19 @@ int Window::Run(const std::function<void(const pyonproto::Message&)>& onMessage,
                 const std::function<void()>& onRedraw, const std::function<void()>& onTimer) {
     const int fd = xcb_get_file_descriptor(c_);
     for (;;) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+        while (pyonproto::Event event{xcb_poll_for_event(c_)}) {
             const uint8_t type = event->response_type & 0x7f;
             if (type == XCB_EXPOSE) {
                 onRedraw();
             } else if (type == XCB_CLIENT_MESSAGE) {
-                auto* cm = reinterpret_cast<xcb_client_message_event_t*>(event);
-                if (cm->type == wmProtocols_ && cm->data.data32[0] == wmDelete_) {
-                    std::free(event);
-                    return 0;
-                }
+                auto* cm = reinterpret_cast<xcb_client_message_event_t*>(event.get());
+                if (cm->type == wmProtocols_ && cm->data.data32[0] == wmDelete_) return 0;
                 if (auto m = pyonproto::Decode(atoms_, *cm)) {
                     std::printf("0x%04x %d %d\n", m->number, m->wParam, m->lParam);
                     std::fflush(stdout);
                     onMessage(*m);
                 }
             }
-            std::free(event);
         }
         xcb_flush(c_);
         if (xcb_connection_has_error(c_) != 0) return 1;

@@ -9,6 +9,8 @@
 
 namespace {
 
+namespace fuwa = pyonproto::fuwa;
+
 constexpr const char* kUsage =
     "usage: pyon-fuwafuwa [--hang]\n"
     "  A window of class TEMARI'S_FUWAFUWA titled ぴょんぴょん that offers four motion\n"
@@ -34,7 +36,7 @@ constexpr int kFrames = 15;  // a pattern plays for 15 frames of 100 ms
 
 int main(int argc, char** argv) {
     standin::Options options = standin::ParseOptions(argc, argv, kUsage);
-    standin::Window window("pyon-fuwafuwa", "TEMARI'S_FUWAFUWA", "ぴょんぴょん", kWidth, kHeight);
+    standin::Window window("pyon-fuwafuwa", fuwa::kClass, fuwa::kTitle, kWidth, kHeight);
     if (!window.ok()) {
         std::fputs("pyon-fuwafuwa: cannot open the X display\n", stderr);
         return 1;
@@ -80,9 +82,9 @@ int main(int argc, char** argv) {
     };
     auto onMessage = [&](const pyonproto::Message& m) {
         int32_t result = 0;
-        if (m.number == 0x0FB8) {
+        if (m.number == fuwa::kListRestart) {
             next = 0;
-        } else if (m.number == 0x0FB9) {
+        } else if (m.number == fuwa::kListNext) {
             if (next < kPatterns.size()) {
                 if (m.replyWindow != 0) {
                     const std::string& name = kPatterns[next].name;
@@ -92,9 +94,9 @@ int main(int argc, char** argv) {
                 }
                 ++next;
             } else {
-                result = -1;
+                result = fuwa::kListEnd;
             }
-        } else if (m.number == 0x0464) {
+        } else if (m.number == fuwa::kPlay) {
             playing = m.wParam;
             frame = 0;
             window.WakeAfter(100);

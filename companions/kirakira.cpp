@@ -6,6 +6,8 @@
 
 namespace {
 
+namespace kira = pyonproto::kira;
+
 constexpr const char* kUsage =
     "usage: pyon-kirakira [--hang]\n"
     "  A window of class TEMARI_ChildPyonPyon that sparkles on the clock's strokes and\n"
@@ -20,7 +22,7 @@ enum class Show { Idle, Ringing, Stroke, Between };
 
 int main(int argc, char** argv) {
     standin::Options options = standin::ParseOptions(argc, argv, kUsage);
-    standin::Window window("pyon-kirakira", "TEMARI_ChildPyonPyon", "きらきら", kSize, kSize);
+    standin::Window window("pyon-kirakira", kira::kClass, "きらきら", kSize, kSize);
     if (!window.ok()) {
         std::fputs("pyon-kirakira: cannot open the X display\n", stderr);
         return 1;
@@ -52,12 +54,12 @@ int main(int argc, char** argv) {
         window.Flush();
     };
     auto onMessage = [&](const pyonproto::Message& m) {
-        if (m.number == 0x0C00) {
+        if (m.number == kira::kStart) {
             show = Show::Ringing;
-        } else if (m.number == 0x0C02) {
-            show = m.wParam == 0 ? Show::Stroke : Show::Between;
+        } else if (m.number == kira::kTick) {
+            show = m.wParam == kira::kStroke ? Show::Stroke : Show::Between;
             window.WakeAfter(400);
-        } else if (m.number == 0x0C01) {
+        } else if (m.number == kira::kEnd) {
             show = Show::Idle;
         }
         if (m.replyWindow != 0) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -72,13 +71,10 @@ bool Watcher::Prepare() {
     // Children of the root: the managers' frames and unmanaged windows. Property changes
     // of the root: the manager's list of the windows it manages.
     const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_generic_error_t* error = xcb_request_check(
+    pyonproto::Error error(xcb_request_check(
         connection_,
-        xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &rootMask));
-    if (error != nullptr) {
-        std::free(error);
-        return false;
-    }
+        xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &rootMask)));
+    if (error) return false;
     SyncClients(false);
     RememberGeometries();
     if (clock_ != XCB_NONE && !clients_.contains(clock_)) {
@@ -93,9 +89,8 @@ void Watcher::Run() {
     current = this;
     pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
     while (!stopping_) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            if (!stopping_) Handle(event);
-            std::free(event);
+        while (pyonproto::Event event{xcb_poll_for_event(connection_)}) {
+            if (!stopping_) Handle(event.get());
         }
         // A broken connection (the display went away) ends the watcher without a word.
         if (xcb_connection_has_error(connection_) || stopping_) break;
@@ -190,23 +185,20 @@ void Watcher::Handle(const xcb_generic_event_t* event) {
 }
 
 void Watcher::RememberGeometries() {
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
-    if (tree == nullptr) return;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
+    pyonproto::Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+    if (!tree) return;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
     // All questions first, then the answers: one round trip for the whole desktop.
     std::vector<xcb_get_geometry_cookie_t> cookies;
     cookies.reserve(size_t(count));
     for (int i = 0; i < count; ++i) cookies.push_back(xcb_get_geometry(connection_, children[i]));
     for (int i = 0; i < count; ++i) {
-        xcb_get_geometry_reply_t* g =
-            xcb_get_geometry_reply(connection_, cookies[size_t(i)], nullptr);
-        if (g != nullptr)
-            geometry_[children[i]] = {g->x, g->y, g->width, g->height, g->border_width};
-        std::free(g);
+        pyonproto::Reply<xcb_get_geometry_reply_t> g(
+            xcb_get_geometry_reply(connection_, cookies[size_t(i)], nullptr));
+        if (g) geometry_[children[i]] = {g->x, g->y, g->width, g->height, g->border_width};
     }
-    std::free(tree);
 }
 
 bool Watcher::MovedOrSized(xcb_window_t rootChild, const Geometry& now) {
@@ -220,14 +212,14 @@ bool Watcher::MovedOrSized(xcb_window_t rootChild, const Geometry& now) {
 void Watcher::SyncClients(bool report) {
     auto cookie =
         xcb_get_property(connection_, 0, root_, atoms_.netClientList, XCB_ATOM_WINDOW, 0, 1u << 16);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
+    pyonproto::Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection_, cookie, nullptr));
     std::unordered_set<xcb_window_t> listed;
-    if (reply != nullptr && reply->format == 32) {
-        auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-        int count = xcb_get_property_value_length(reply) / 4;
+    if (reply && reply->format == 32) {
+        auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+        int count = xcb_get_property_value_length(reply.get()) / 4;
         listed.insert(windows, windows + count);
     }
-    std::free(reply);
 
     std::vector<xcb_window_t> gone;
     for (const auto& [window, client] : clients_) {
@@ -286,11 +278,10 @@ bool Watcher::Framed(xcb_window_t window, int16_t code) {
 xcb_window_t Watcher::TopLevelOf(xcb_window_t window) {
     xcb_window_t at = window;
     for (int depth = 0; depth < kMaxFrameDepth; ++depth) {
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, at), nullptr);
-        if (tree == nullptr) return window;
-        xcb_window_t parent = tree->parent;
-        std::free(tree);
+        pyonproto::Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, at), nullptr));
+        if (!tree) return window;
+        const xcb_window_t parent = tree->parent;
         if (parent == root_ || parent == XCB_NONE) return at;
         at = parent;
     }

@@ -1,19 +1,12 @@
 #include "WindowFrame.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
 #include "pyonproto.h"
 
 namespace pyonhook {
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using pyonproto::Error;
+using pyonproto::Reply;
 
 xcb_get_property_cookie_t AskWords(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
     return xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64);
@@ -39,8 +32,8 @@ Reply<xcb_get_property_reply_t> Take(xcb_connection_t* c, xcb_get_property_cooki
                                      bool* gone = nullptr) {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, &error));
-    if (error != nullptr && gone != nullptr) *gone = true;
-    std::free(error);
+    Error failed(error);
+    if (failed && gone != nullptr) *gone = true;
     return reply;
 }
 
@@ -48,14 +41,14 @@ Reply<xcb_get_property_reply_t> Take(xcb_connection_t* c, xcb_get_property_cooki
 
 FrameAtoms InternFrameAtoms(xcb_connection_t* c) {
     FrameAtoms atoms;
-    atoms.wmState = pyonproto::InternAtom(c, "WM_STATE");
-    atoms.frameExtents = pyonproto::InternAtom(c, "_NET_FRAME_EXTENTS");
-    atoms.motifWmHints = pyonproto::InternAtom(c, "_MOTIF_WM_HINTS");
-    atoms.netWmState = pyonproto::InternAtom(c, "_NET_WM_STATE");
-    atoms.stateHidden = pyonproto::InternAtom(c, "_NET_WM_STATE_HIDDEN");
-    atoms.stateMaxVert = pyonproto::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-    atoms.stateMaxHorz = pyonproto::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
-    atoms.netClientList = pyonproto::InternAtom(c, "_NET_CLIENT_LIST");
+    pyonproto::InternAtoms(c, {{&atoms.wmState, "WM_STATE"},
+                               {&atoms.frameExtents, "_NET_FRAME_EXTENTS"},
+                               {&atoms.motifWmHints, "_MOTIF_WM_HINTS"},
+                               {&atoms.netWmState, "_NET_WM_STATE"},
+                               {&atoms.stateHidden, "_NET_WM_STATE_HIDDEN"},
+                               {&atoms.stateMaxVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+                               {&atoms.stateMaxHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+                               {&atoms.netClientList, "_NET_CLIENT_LIST"}});
     return atoms;
 }
 
@@ -67,13 +60,14 @@ std::optional<bool> HasFrame(xcb_connection_t* c, const FrameAtoms& atoms, xcb_w
     auto stateCookie = AskWords(c, window, atoms.wmState);
     auto extentsCookie = AskWords(c, window, atoms.frameExtents);
 
+    // A window gone meanwhile answers errors instead; they are dropped with the holders.
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, attributesCookie, &error));
-    std::free(error);
+    Error attributesError(error);
     error = nullptr;
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, &error));
-    std::free(error);
+    Error geometryError(error);
     auto motif = Take(c, motifCookie);
     auto state = Take(c, stateCookie);
     auto extents = Take(c, extentsCookie);

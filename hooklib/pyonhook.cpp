@@ -37,8 +37,6 @@ xcb_connection_t* direct = nullptr;
 pyonhook::FrameAtoms directFrameAtoms;
 pyonproto::Atoms directMessageAtoms;
 
-constexpr uint32_t kRepaintMessage = 0x000F;
-
 void StopWatcher() {
     std::lock_guard lock(watcherLock);
     delete watcher;
@@ -67,7 +65,8 @@ xcb_connection_t* DirectConnection() {
 void AskClockToRepaint(xcb_connection_t* c, const pyonproto::Atoms& atoms) {
     const uint32_t clock = clockWindow;
     if (clock == 0) return;
-    pyonproto::Send(c, atoms, clock, pyonproto::Message{kRepaintMessage, 0, 0, 0, 0});
+    pyonproto::Send(c, atoms, clock,
+                    pyonproto::Message{pyonproto::pyonclock::kRepaint, 0, 0, 0, 0});
 }
 
 // The time of day in seconds; tests pin it through PYONHOOK_TEST_TIME.
@@ -155,7 +154,8 @@ __attribute__((visibility("default"))) int32_t PYONHOOKPROC(int16_t code, uint32
         AskClockToRepaint(c, directMessageAtoms);
     }
     // Nobody reads this connection's events; the errors about windows gone would pile up.
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) std::free(event);
+    while (pyonproto::Event event{xcb_poll_for_event(c)}) {
+    }
     return 0;
 }
 

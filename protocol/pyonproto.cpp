@@ -9,13 +9,6 @@
 namespace pyonproto {
 namespace {
 
-// Frees an xcb reply when it goes out of scope.
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
 // A property's bytes from its reply, or nothing when the window has no such property.
 std::optional<std::string> Text(const xcb_get_property_reply_t* reply) {
     if (reply == nullptr || reply->type == XCB_NONE || reply->format != 8) return std::nullopt;
@@ -87,21 +80,32 @@ bool SendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type,
 
 }  // namespace
 
+void InternAtoms(xcb_connection_t* c, std::initializer_list<AtomRequest> requests) {
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    cookies.reserve(requests.size());
+    for (const AtomRequest& r : requests) {
+        cookies.push_back(xcb_intern_atom(c, 0, uint16_t(std::strlen(r.name)), r.name));
+    }
+    size_t i = 0;
+    for (const AtomRequest& r : requests) {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i++], nullptr));
+        *r.atom = reply ? reply->atom : XCB_NONE;
+    }
+}
+
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
-    auto cookie = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
+    xcb_atom_t atom = XCB_NONE;
+    InternAtoms(c, {{&atom, name}});
     return atom;
 }
 
 Atoms InternAtoms(xcb_connection_t* c) {
     Atoms atoms;
-    atoms.message = InternAtom(c, "_PYON_MESSAGE");
-    atoms.reply = InternAtom(c, "_PYON_REPLY");
-    atoms.buffer = InternAtom(c, "_PYON_BUFFER");
-    atoms.utf8String = InternAtom(c, "UTF8_STRING");
-    atoms.netWmName = InternAtom(c, "_NET_WM_NAME");
+    InternAtoms(c, {{&atoms.message, kMessageAtom},
+                    {&atoms.reply, kReplyAtom},
+                    {&atoms.buffer, kBufferAtom},
+                    {&atoms.utf8String, "UTF8_STRING"},
+                    {&atoms.netWmName, "_NET_WM_NAME"}});
     return atoms;
 }
 

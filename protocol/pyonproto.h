@@ -6,10 +6,33 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "pyonmessages.h"
+
 namespace pyonproto {
+
+// Holds what xcb hands over to be freed (a reply, an event, an error) and frees it once.
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+using Event = Reply<xcb_generic_event_t>;
+using Error = Reply<xcb_generic_error_t>;
+
+// Interns every atom with all the requests sent before the first answer is read: one
+// round trip however many there are. An atom that cannot be interned (a broken
+// connection) is XCB_NONE.
+struct AtomRequest {
+    xcb_atom_t* atom;
+    const char* name;
+};
+void InternAtoms(xcb_connection_t* c, std::initializer_list<AtomRequest> requests);
 
 struct Atoms {
     xcb_atom_t message = XCB_NONE;  // _PYON_MESSAGE

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/XdgPaths.h"
 #include "settings/ProfileText.h"
 
 namespace pyon {
@@ -118,11 +119,7 @@ void SyncFolder(const QByteArray& folder) {
 ProfileStore::ProfileStore(QString path) : path_(std::move(path)) {}
 
 QString ProfileStore::defaultPath() {
-    // A relative XDG_CONFIG_HOME is to be ignored, like an unset one.
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/pyonclock/PYONCLOCK.INI");
+    return XdgConfigHome() + QStringLiteral("/pyonclock/PYONCLOCK.INI");
 }
 
 QByteArray ProfileStore::readText(const QByteArray& key, const QByteArray& def, int capacity) {

@@ -3,10 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <functional>
-#include <optional>
-
-#include "settings/Settings.h"
 
 namespace pyon {
 
@@ -21,9 +17,16 @@ class ProfileReader {
     virtual int16_t readInt(const QByteArray& key, int16_t def) = 0;
 };
 
+// Writing single keys of the same section.
+class ProfileWriter {
+  public:
+    virtual ~ProfileWriter() = default;
+    virtual bool write(const QByteArray& key, const QByteArray& value) = 0;
+};
+
 // The profile file PYONCLOCK.INI in the Windows profile layout, kept byte for byte.
 // Reading never creates anything; a write replaces the file atomically under a lock.
-class ProfileStore : public ProfileReader {
+class ProfileStore : public ProfileReader, public ProfileWriter {
   public:
     explicit ProfileStore(QString path);
 
@@ -35,7 +38,7 @@ class ProfileStore : public ProfileReader {
     // Sets the key to the value; answers false when the file could not be written,
     // in which case the old file is left whole. A key or value that would add lines of
     // its own (a line end or a NUL in it) is refused the same way.
-    bool write(const QByteArray& key, const QByteArray& value);
+    bool write(const QByteArray& key, const QByteArray& value) override;
 
     const QString& path() const { return path_; }
 
@@ -46,18 +49,8 @@ class ProfileStore : public ProfileReader {
 // The integer form the profile keeps: a leading blank when not negative (" 20", "-1").
 QByteArray ProfileInteger(int32_t value);
 
-// The screen's size in twips, for pulling a stored position back onto the screen.
-struct ScreenTwips {
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
-// Loads the eighteen settings in their fixed order. `onTopToWindow` is called as soon
-// as TopToWindow has been read. Without a screen size the clamp is left out.
-Settings LoadSettings(ProfileReader& profile, std::optional<ScreenTwips> screen,
-                      const std::function<void(int16_t)>& onTopToWindow);
-
-// The settings in their load order, one "Key=value" a line, as the store writes them.
-QByteArray FormatSettings(const Settings& settings);
-
 }  // namespace pyon
+
+// The load and the print-out were declared here before the settings had their table;
+// start-up still finds them through this header.
+#include "settings/SettingsTable.h"

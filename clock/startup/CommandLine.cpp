@@ -12,6 +12,9 @@ const char* const kUsage =
     "                     $XDG_CONFIG_HOME/pyonclock/PYONCLOCK.INI\n"
     "  --time HH:MM:SS    run as if the time of day were HH:MM:SS at start-up\n"
     "  --settings         print the settings as loaded and exit\n"
+    "  --autostart [on|off]\n"
+    "                     start the clock at login, or no longer; without a value,\n"
+    "                     say whether it does\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n";
 
@@ -59,6 +62,20 @@ CommandLine ParseCommandLine(const QStringList& args) {
                 line.error = QStringLiteral("--time wants HH:MM:SS, not '%1'").arg(value);
         } else if (name == u"--settings" && !inlineValue) {
             line.printSettings = true;
+        } else if (name == u"--autostart") {
+            // The value is optional: a next argument that is no option is taken as it.
+            if (!inlineValue && i + 1 < args.size() && !args[i + 1].startsWith(u'-')) {
+                value = args[++i];
+                inlineValue = true;
+            }
+            if (!inlineValue)
+                line.autostart = AutostartRequest::Query;
+            else if (value == u"on")
+                line.autostart = AutostartRequest::On;
+            else if (value == u"off")
+                line.autostart = AutostartRequest::Off;
+            else
+                line.error = QStringLiteral("--autostart wants on or off, not '%1'").arg(value);
         } else if (name == u"--help" && !inlineValue) {
             line.help = true;
         } else if (name == u"--version" && !inlineValue) {
@@ -67,6 +84,10 @@ CommandLine ParseCommandLine(const QStringList& args) {
             line.error = QStringLiteral("unknown option '%1'").arg(arg);
         }
     }
+    // Starting at login runs the installed command as it stands, so nothing else goes with it.
+    if (line.error.isEmpty() && line.autostart != AutostartRequest::None &&
+        (!line.profile.isEmpty() || line.time || line.printSettings))
+        line.error = QStringLiteral("--autostart goes with no other option");
     return line;
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/Autostart.h"
 #include "platform/TimeSource.h"
 
 namespace pyon {
@@ -14,7 +15,8 @@ struct CommandLine {
     bool printSettings = false;     // --settings
     bool help = false;
     bool version = false;
-    QString error;  // set when the command line is wrong
+    AutostartRequest autostart = AutostartRequest::None;  // --autostart [on|off]
+    QString error;                                        // set when the command line is wrong
 };
 
 // Parses the arguments after the program name.

@@ -78,6 +78,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (line.autostart != AutostartRequest::None)
+        return RunAutostart(line.autostart, ProgramFolder());
+
     // The profile path is taken before the program's folder becomes the current folder.
     QString profilePath = line.profile.isEmpty() ? ProfileStore::defaultPath()
                                                  : QFileInfo(line.profile).absoluteFilePath();

@@ -6,22 +6,20 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <cstdlib>
-#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "DesktopSession.h"
+#include "WaitFor.h"
+#include "XProperties.h"
 #include "pyonproto.h"
 
 class DesktopProbe {
@@ -33,42 +31,26 @@ class DesktopProbe {
     ~DesktopProbe() { xcb_disconnect(c_); }
 
     uint32_t findClock() {
-        const std::string title = "ぴょんぴょん時計";
-        return pyonproto::FindWindow(c_, atoms_, "PyonClock", &title);
+        const std::string title = pyonproto::pyonclock::kTitle;
+        return pyonproto::FindWindow(c_, atoms_, pyonproto::pyonclock::kClass, &title);
     }
 
     QPoint origin(uint32_t w) {
-        auto* r = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0),
-                                                  nullptr);
-        QPoint p = r ? QPoint(r->dst_x, r->dst_y) : QPoint(-1, -1);
-        std::free(r);
-        return p;
+        pyonproto::Reply<xcb_translate_coordinates_reply_t> r(xcb_translate_coordinates_reply(
+            c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr));
+        return r ? QPoint(r->dst_x, r->dst_y) : QPoint(-1, -1);
     }
     QSize size(uint32_t w) {
-        auto* r = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
-        QSize s = r ? QSize(r->width, r->height) : QSize();
-        std::free(r);
-        return s;
+        pyonproto::Reply<xcb_get_geometry_reply_t> r(
+            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
+        return r ? QSize(r->width, r->height) : QSize();
     }
 
-    QByteArray property(uint32_t w, const char* name, xcb_atom_t window = 0) {
-        auto* r = xcb_get_property_reply(c_,
-                                         xcb_get_property(c_, 0, window ? window : w, atom(name),
-                                                          XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
-                                         nullptr);
-        QByteArray v;
-        if (r) {
-            v = QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
-                           xcb_get_property_value_length(r));
-        }
-        std::free(r);
-        return v;
+    QByteArray property(uint32_t w, const char* name) {
+        return ReadProperty(c_, w, atom(name)).value_or(QByteArray());
     }
     std::vector<uint32_t> windows(uint32_t w, const char* name) {
-        QByteArray v = property(w, name);
-        std::vector<uint32_t> ids(size_t(v.size()) / 4);
-        std::memcpy(ids.data(), v.constData(), ids.size() * 4);
-        return ids;
+        return ReadWords(c_, w, atom(name)).value_or(std::vector<uint32_t>());
     }
     std::vector<uint32_t> stacking() { return windows(root_, "_NET_CLIENT_LIST_STACKING"); }
     uint32_t topClient() {
@@ -87,40 +69,21 @@ class DesktopProbe {
         return -1;
     }
 
-    static QRgb pixel(QPoint at) {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0) & 0xffffff;
-    }
+    static QRgb pixel(QPoint at) { return ScreenPixel(at); }
 
   private:
-    xcb_atom_t atom(const char* name) { return pyonproto::InternAtom(c_, name); }
+    // Interned once per name; the probe asks for the same few atoms over and over.
+    xcb_atom_t atom(const char* name) {
+        auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
+        if (added) known->second = pyonproto::InternAtom(c_, name);
+        return known->second;
+    }
 
     xcb_connection_t* c_;
     xcb_window_t root_;
+    std::map<std::string, xcb_atom_t> atomCache_;
     pyonproto::Atoms atoms_;
 };
-
-// Polls `ready` until it holds or `ms` have passed, letting this process's events run.
-inline bool WaitFor(const std::function<bool()>& ready, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!ready()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-inline int Run(const QString& program, const QStringList& args) {
-    return QProcess::execute(program, args);
-}
-
-// Paints the root window (the desktop) in one colour.
-inline void SetDesktop(QRgb colour) {
-    QCOMPARE(Run(QStringLiteral("xsetroot"),
-                 {QStringLiteral("-solid"), QStringLiteral("#%1").arg(colour, 6, 16, QChar('0'))}),
-             0);
-}
 
 // The clock-face sheet these tests draw for themselves: a yellow disc of radius 40 at
 // (52, 49) over black, its mask black on white; the square face green, the panel grey.
@@ -165,13 +128,24 @@ class ClockProcess {
             process.waitForFinished(3000);
         }
     }
-    // Waits until the clock's window is up where `at` says.
+    // Waits until the clock's window is up where `at` says with its face composed (the
+    // disc shows, its corner shows the desktop beside the window) and has stopped
+    // composing: a composition steps the window aside for a moment, and the first ones
+    // follow each other as the window manager takes the window on.
     uint32_t waitForWindow(DesktopProbe& x, QPoint at) {
         uint32_t id = 0;
-        WaitFor([&] { return (id = x.findClock()) != 0 && x.origin(id) == at; }, 10000);
-        // The first composition follows the window's first appearance.
-        QTest::qWait(400);
-        return id;
+        const QPoint corner(2, 2), face(20, 60), beside(-3, -3);
+        auto composed = [&] {
+            return x.origin(id) == at && ScreenPixel(at + face) == 0xffff00 &&
+                   ScreenPixel(at + corner) == ScreenPixel(at + beside);
+        };
+        const bool up = WaitFor(
+            [&] {
+                return (id = x.findClock()) != 0 && composed() &&
+                       HoldsFor([&] { return x.origin(id) == at; }, 300) && composed();
+            },
+            10000);
+        return up ? id : 0;
     }
     QByteArray profileBytes() const {
         QFile f(profilePath);

@@ -18,6 +18,8 @@ constexpr QRgb kYellow = 0xffff00;
 const QPoint kCorner(2, 2);
 const QPoint kFace(20, 60);
 
+// The clock shows nothing between the press and the move that a test could wait on, so
+// each step gets a moment of its own.
 void Drag(QPoint from, QPoint to) {
     auto s = [](int v) { return QString::number(v); };
     QCOMPARE(
@@ -57,7 +59,7 @@ std::unique_ptr<QWidget> ColouredWindow(QRect where, QColor colour) {
 class ClockWindowTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { SetDesktop(kDesktop); }
+    void init() { QVERIFY(SetDesktop(kDesktop)); }
 
     void windowAsPlacedAndClosedByTheWindowManager() {
         // Lines the clock must leave alone, odd bytes and another section included.
@@ -129,7 +131,7 @@ class ClockWindowTest : public QObject {
         QVERIFY(id != 0);
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
         // The corners keep the desktop of the last composition...
-        SetDesktop(kOtherDesktop);
+        QVERIFY(SetDesktop(kOtherDesktop));
         QTest::qWait(700);
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
         // ...until a click without moving composes the face again, in the same place.
@@ -171,11 +173,10 @@ class ClockWindowTest : public QObject {
             t.start();
             QVERIFY(WaitFor([&] { return x.topClient() == id; }, 1000));
             QVERIFY2(t.elapsed() <= 1000, "covered again within a second");
-            QTest::qWait(600);
-            QCOMPARE(x.topClient(), id);
+            QVERIFY(HoldsFor([&] { return x.topClient() == id; }, 600));
         } else {
-            QTest::qWait(1500);
-            QVERIFY(x.stackIndex(id) < x.stackIndex(otherId));
+            // A clock kept in front comes back within a second; this one stays covered.
+            QVERIFY(HoldsFor([&] { return x.stackIndex(id) < x.stackIndex(otherId); }, 1100));
         }
         // The clock never takes the focus.
         QCOMPARE(x.activeWindow(), otherId);

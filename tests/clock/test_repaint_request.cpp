@@ -16,7 +16,8 @@ const QPoint kCorner(2, 2);
 void SendRepaint(uint32_t to) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const pyonproto::Atoms atoms = pyonproto::InternAtoms(c);
-    QVERIFY(pyonproto::Send(c, atoms, to, pyonproto::Message{0x000F, 0, 0, 0, 1}));
+    QVERIFY(pyonproto::Send(c, atoms, to,
+                            pyonproto::Message{pyonproto::pyonclock::kRepaint, 0, 0, 0, 1}));
     xcb_disconnect(c);
 }
 
@@ -37,7 +38,7 @@ class RepaintRequestTest : public QObject {
         QFETCH(QString, how);
         QFETCH(int, topToWindow);
         QFETCH(bool, recomposed);
-        SetDesktop(kDesktop);
+        QVERIFY(SetDesktop(kDesktop));
         // A framed window of another client, away from the clock.
         QWidget other;
         other.setGeometry(500, 400, 200, 150);
@@ -48,12 +49,13 @@ class RepaintRequestTest : public QObject {
         ClockProcess clock(Profile(kAt.x() * 15, kAt.y() * 15, topToWindow));
         const uint32_t id = clock.waitForWindow(x, kAt);
         QVERIFY(id != 0);
-        QVERIFY(WaitFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kDesktop; }, 3000));
-        // The compositions that follow the window's first appearance are over.
+        QCOMPARE(DesktopProbe::pixel(kAt + kCorner), kDesktop);
+        // The compositions that follow the window's first appearance (and, kept in front,
+        // its first raise over the other window) are over.
         QTest::qWait(1000);
 
         // The desktop changes colour; nothing tells the clock, so its corners keep the old one.
-        SetDesktop(kNewDesktop);
+        QVERIFY(SetDesktop(kNewDesktop));
         QTest::qWait(600);
         QCOMPARE(DesktopProbe::pixel(kAt + kCorner), kDesktop);
 

@@ -20,9 +20,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "WaitFor.h"
+#include "XProperties.h"
 #include "pyonproto.h"
 
 namespace hooktest {
@@ -74,16 +78,6 @@ inline int WatcherThreads() {
     return count;
 }
 
-inline bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QTest::qSleep(10);
-    }
-    return true;
-}
-
 class XServer {
   public:
     XServer() {
@@ -100,7 +94,12 @@ class XServer {
     xcb_connection_t* Connection() const { return c_; }
     xcb_window_t Root() const { return root_; }
 
-    xcb_atom_t Atom(const char* name) { return pyonproto::InternAtom(c_, name); }
+    // Interned once per name; tests ask for the same few atoms over and over.
+    xcb_atom_t Atom(const char* name) {
+        auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
+        if (added) known->second = pyonproto::InternAtom(c_, name);
+        return known->second;
+    }
 
     struct WindowOptions {
         xcb_window_t parent = XCB_NONE;  // the root when none
@@ -144,40 +143,28 @@ class XServer {
 
     // A property as 32-bit words; nothing when the window has no such property or is gone.
     std::optional<std::vector<uint32_t>> Words(xcb_window_t w, xcb_atom_t property) {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
-        std::optional<std::vector<uint32_t>> words;
-        if (reply != nullptr && reply->type != XCB_NONE && reply->format == 32) {
-            auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            words.emplace(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return words;
+        return ReadWords(c_, w, property);
     }
 
     bool Exists(xcb_window_t w) {
         xcb_generic_error_t* error = nullptr;
-        xcb_get_geometry_reply_t* reply =
-            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), &error);
-        std::free(error);
-        bool exists = reply != nullptr;
-        std::free(reply);
-        return exists;
+        pyonproto::Reply<xcb_get_geometry_reply_t> reply(
+            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), &error));
+        pyonproto::Error failed(error);
+        return reply != nullptr;
     }
 
     // The window's place on the screen and its size: x, y, width, height.
     std::optional<std::array<int, 4>> Geometry(xcb_window_t w) {
-        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
-        if (g == nullptr) return std::nullopt;
-        std::array<int, 4> place{0, 0, g->width, g->height};
-        std::free(g);
-        xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
-            c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr);
-        if (t == nullptr) return std::nullopt;
-        place[0] = t->dst_x;
-        place[1] = t->dst_y;
-        std::free(t);
-        return place;
+        // Both questions go out before the first answer is read.
+        auto geometryCookie = xcb_get_geometry(c_, w);
+        auto originCookie = xcb_translate_coordinates(c_, w, root_, 0, 0);
+        pyonproto::Reply<xcb_get_geometry_reply_t> g(
+            xcb_get_geometry_reply(c_, geometryCookie, nullptr));
+        pyonproto::Reply<xcb_translate_coordinates_reply_t> t(
+            xcb_translate_coordinates_reply(c_, originCookie, nullptr));
+        if (!g || !t) return std::nullopt;
+        return std::array<int, 4>{t->dst_x, t->dst_y, g->width, g->height};
     }
 
     // Whether the manager has taken the window on and drawn what it draws around it.
@@ -213,16 +200,15 @@ class XServer {
     // Counts the repaint requests (0x000F, wParam 0, lParam 0) that reached `clock` so far.
     int TakeRepaints(xcb_window_t clock) {
         int count = 0;
-        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        while (pyonproto::Event e{xcb_poll_for_event(c_)}) {
             if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                auto* cm = reinterpret_cast<xcb_client_message_event_t*>(e);
+                auto* cm = reinterpret_cast<xcb_client_message_event_t*>(e.get());
                 auto m = pyonproto::Decode(atoms_, *cm);
-                if (cm->window == clock && m && m->number == 0x000F && m->wParam == 0 &&
-                    m->lParam == 0) {
+                if (cm->window == clock && m && m->number == pyonproto::pyonclock::kRepaint &&
+                    m->wParam == 0 && m->lParam == 0) {
                     ++count;
                 }
             }
-            std::free(e);
         }
         return count;
     }
@@ -230,13 +216,15 @@ class XServer {
     // Waits until the server has handled everything sent so far, then a little longer for
     // what another connection sent just before.
     void Settle(int ms) {
-        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        pyonproto::Reply<xcb_get_input_focus_reply_t> synced(
+            xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
         QTest::qSleep(ms);
     }
 
   private:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
+    std::map<std::string, xcb_atom_t> atomCache_;
     pyonproto::Atoms atoms_;
 };
 

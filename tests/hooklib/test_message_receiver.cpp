@@ -33,7 +33,7 @@ class MessageReceiverTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&clock));
         const uint32_t window = uint32_t(clock.winId());
         pyon::MessageReceiver receiver(window, [&](uint32_t number, int32_t, int32_t) {
-            if (number == 0x000F) clock.update();
+            if (number == pyonproto::pyonclock::kRepaint) clock.update();
         });
 
         hooktest::HookLibrary library(hooktest::LibraryPath());
@@ -78,9 +78,10 @@ class MessageReceiverTest : public QObject {
         hooktest::XServer::WindowOptions options;
         options.overrideRedirect = true;
         const xcb_window_t replyTo = sender.CreateWindow(options);
-        pyonproto::Send(sender.Connection(), atoms, window, {0x0464, -1, 1, 0, 0});
-        pyonproto::Send(sender.Connection(), atoms, replyTo, {0x0C00, 5, 6, 0, 0});
-        pyonproto::Send(sender.Connection(), atoms, window, {0x0FB9, 0, 0, replyTo, 42});
+        pyonproto::Send(sender.Connection(), atoms, window, {pyonproto::fuwa::kPlay, -1, 1, 0, 0});
+        pyonproto::Send(sender.Connection(), atoms, replyTo, {pyonproto::kira::kStart, 5, 6, 0, 0});
+        pyonproto::Send(sender.Connection(), atoms, window,
+                        {pyonproto::fuwa::kListNext, 0, 0, replyTo, 42});
 
         QTRY_COMPARE(received.size(), 2);
         QCOMPARE(received[0], (std::array<int64_t, 3>{0x0464, -1, 1}));
@@ -88,17 +89,15 @@ class MessageReceiverTest : public QObject {
 
         // The one that asked for an answer gets it, with its serial.
         bool replied = false;
-        QVERIFY(hooktest::WaitFor(
+        QVERIFY(WaitFor(
             [&] {
-                while (xcb_generic_event_t* e = xcb_poll_for_event(sender.Connection())) {
-                    auto* cm = reinterpret_cast<xcb_client_message_event_t*>(e);
+                while (pyonproto::Event e{xcb_poll_for_event(sender.Connection())}) {
+                    auto* cm = reinterpret_cast<xcb_client_message_event_t*>(e.get());
                     if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
                         cm->type == atoms.reply && cm->data.data32[0] == 42) {
                         replied = true;
                     }
-                    std::free(e);
                 }
-                QCoreApplication::processEvents();
                 return replied;
             },
             3000));

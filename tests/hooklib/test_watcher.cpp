@@ -6,7 +6,6 @@
 
 #include "HookTestSupport.h"
 
-using hooktest::WaitFor;
 using hooktest::XServer;
 
 namespace {

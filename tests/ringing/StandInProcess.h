@@ -4,6 +4,7 @@
 // arrived.
 #include <QtTest>
 
+#include "DesktopSession.h"
 #include "pyonproto.h"
 
 class StandInProcess {
@@ -41,18 +42,4 @@ class StandInProcess {
     QElapsedTimer clock_;
 };
 
-// Waits until a window of `windowClass` (and `title`) is on the display; its id or 0.
-inline uint32_t WaitForWindow(const std::string& windowClass, const std::string* title,
-                              int timeoutMs = 5000) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    pyonproto::Atoms atoms = pyonproto::InternAtoms(c);
-    uint32_t found = 0;
-    const bool seen = QTest::qWaitFor(
-        [&] { return (found = pyonproto::FindWindow(c, atoms, windowClass, title)) != 0; },
-        timeoutMs);
-    Q_UNUSED(seen);  // `found` says it
-    xcb_disconnect(c);
-    return found;
-}
-
-inline const std::string kFuwaTitle = "ぴょんぴょん";
+inline const std::string kFuwaTitle = pyonproto::fuwa::kTitle;

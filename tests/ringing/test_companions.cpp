@@ -5,10 +5,12 @@
 #include <cstdlib>
 
 #include "StandInProcess.h"
-#include "clockwindow/Ringing.h"
+#include "XProperties.h"
 #include "x11/X11CompanionLink.h"
 
 using namespace pyon;
+namespace kira = pyonproto::kira;
+namespace fuwa = pyonproto::fuwa;
 
 namespace {
 
@@ -27,30 +29,31 @@ class ListingClient {
     }
     ~ListingClient() { xcb_disconnect(c_); }
 
-    void restart(xcb_window_t to) { pyonproto::Send(c_, atoms_, to, {0x0FB8, 0, 0, 0, ++serial_}); }
+    void restart(xcb_window_t to) {
+        pyonproto::Send(c_, atoms_, to, {fuwa::kListRestart, 0, 0, 0, ++serial_});
+    }
 
     // The next name, or nothing at the end mark (or when no answer comes in time).
     std::optional<QByteArray> next(xcb_window_t to) {
         const uint32_t serial = ++serial_;
-        pyonproto::Send(c_, atoms_, to, {0x0FB9, 0, 0, reply_, serial});
+        pyonproto::Send(c_, atoms_, to, {fuwa::kListNext, 0, 0, reply_, serial});
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 1000) {
-            xcb_generic_event_t* event = xcb_poll_for_event(c_);
-            if (event == nullptr) {
+            pyonproto::Event event(xcb_poll_for_event(c_));
+            if (!event) {
                 QThread::msleep(2);
                 continue;
             }
             std::optional<int32_t> result;
             if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                auto* cm = reinterpret_cast<xcb_client_message_event_t*>(event);
+                auto* cm = reinterpret_cast<xcb_client_message_event_t*>(event.get());
                 if (cm->type == atoms_.reply && cm->data.data32[0] == serial) {
                     result = int32_t(cm->data.data32[1]);
                 }
             }
-            std::free(event);
             if (!result) continue;
-            if (*result == -1) return std::nullopt;
+            if (*result == fuwa::kListEnd) return std::nullopt;
             return buffer();
         }
         return std::nullopt;
@@ -58,15 +61,9 @@ class ListingClient {
 
   private:
     QByteArray buffer() {
-        auto cookie = xcb_get_property(c_, 1, reply_, atoms_.buffer, atoms_.utf8String, 0, 8);
-        xcb_get_property_reply_t* r = xcb_get_property_reply(c_, cookie, nullptr);
-        QByteArray text;
-        if (r) {
-            text = QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
-                              xcb_get_property_value_length(r));
-        }
-        std::free(r);
-        return text;
+        return ReadProperty(c_, reply_, atoms_.buffer, atoms_.utf8String, fuwa::kNameReadBytes,
+                            true)
+            .value_or(QByteArray());
     }
 
     xcb_connection_t* c_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "PtyFixture.h"
 #include "RecordingFakes.h"
+#include "WaitFor.h"
 #include "platform/CanberraSound.h"
 #include "platform/ComPorts.h"
 
@@ -41,6 +42,15 @@ void WriteTone(const QString& path, double hertz, double seconds, bool floatSamp
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(wav);
+}
+
+// The streams playing into the session's sound server right now.
+int PlayingStreams() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(3000) || pactl.exitCode() != 0) return -1;
+    return int(pactl.readAllStandardOutput().count('\n'));
 }
 
 // What the null sink played, as 16-bit mono samples, while `during` ran and for
@@ -167,8 +177,10 @@ class SoundTest : public QObject {
     // A new stroke cuts the sound still playing short, and no call waits for playback.
     void newStrokeCancelsTheOld() {
         CanberraSound sound;
-        sound.SndPlaySound(dir_.filePath("other.wav").toLocal8Bit());  // the context is up
-        QTest::qWait(500);
+        // The context is up once a first sound has been heard through it to its end.
+        sound.SndPlaySound(dir_.filePath("other.wav").toLocal8Bit());
+        QVERIFY(WaitFor([] { return PlayingStreams() > 0; }, 3000));
+        QVERIFY(WaitFor([] { return PlayingStreams() == 0; }, 3000));
         qint64 longestCall = 0;
         const QList<int16_t> heard = Record(
             [&] {

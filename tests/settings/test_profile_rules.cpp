@@ -366,6 +366,47 @@ class ProfileRulesTest : public QObject {
         QCOMPARE(reader.events, expected);
     }
 
+    void aNewRecordHoldsTheDefaults() { QCOMPARE(FormatSettings(Settings()), kDefaults); }
+
+    // What the settings dialog does with each setting it saves: one key, in the
+    // profile's own form, the rest of the file untouched.
+    void writesOneSetting_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("a text, its leading blank kept")
+            << QByteArray("AlarmTime") << QByteArray("AlarmTime= 730");
+        QTest::newRow("a flag that is on") << QByteArray("TimeBeep") << QByteArray("TimeBeep=-1");
+        QTest::newRow("a number, with its blank")
+            << QByteArray("AlarmRingCount") << QByteArray("AlarmRingCount= 20");
+        QTest::newRow("no pattern selected")
+            << QByteArray("MousePattern") << QByteArray("MousePattern=-1");
+        QTest::newRow("a position") << QByteArray("PositionTop") << QByteArray("PositionTop= 2250");
+    }
+    void writesOneSetting() {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, line);
+        Settings s;
+        s.AlarmTime = " 730";
+        s.MousePattern = -1;
+        s.PositionTop = 2250;
+        Folder folder;
+        folder.put(kHead + "DncFile=A.DNC\r\n");
+        ProfileStore store(folder.path());
+        const SettingEntry* entry = nullptr;
+        for (const SettingEntry& e : kSettingsTable) {
+            if (key == e.key) entry = &e;
+        }
+        QVERIFY(entry != nullptr);
+        QVERIFY(WriteSetting(store, *entry, s));
+        QCOMPARE(folder.bytes(), kHead + "DncFile=A.DNC\r\n" + line + "\r\n");
+    }
+
+    void findsTheEntryOfAField() {
+        QCOMPARE(QByteArray(SettingOf(&Settings::MousePattern).key), QByteArray("MousePattern"));
+        QCOMPARE(QByteArray(SettingOf(&Settings::DncFile).key), QByteArray("DncFile"));
+        QCOMPARE(QByteArray(SettingOf(&Settings::PositionLeft).key), QByteArray("PositionLeft"));
+    }
+
     void positions_data() {
         QTest::addColumn<QByteArray>("left");
         QTest::addColumn<QByteArray>("top");

@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "pyonproto.h"
+#include "DesktopSession.h"
 
 namespace {
 
@@ -14,22 +14,6 @@ void CopyProgramFolder(const QString& to, const QString& skip = {}) {
         if (entry.fileName() == skip) continue;
         QVERIFY(QFile::copy(entry.filePath(), to + u'/' + entry.fileName()));
     }
-}
-
-// Waits until a window of class PyonClock exists on the display; answers its id or 0.
-uint32_t WaitForClockWindow(int timeoutMs) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    pyonproto::Atoms atoms = pyonproto::InternAtoms(c);
-    const std::string title = "ぴょんぴょん時計";
-    uint32_t found = 0;
-    QElapsedTimer timer;
-    timer.start();
-    while (found == 0 && timer.elapsed() < timeoutMs) {
-        found = pyonproto::FindWindow(c, atoms, "PyonClock", &title);
-        if (found == 0) QThread::msleep(50);
-    }
-    xcb_disconnect(c);
-    return found;
 }
 
 }  // namespace

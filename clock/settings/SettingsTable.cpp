@@ -1,0 +1,111 @@
+// The table's uses: the defaults, the start-up load, the print-out and single writes.
+#include "settings/SettingsTable.h"
+
+#include <cstdlib>
+
+#include "settings/ProfileStore.h"
+#include "settings/ProfileText.h"
+
+namespace pyon {
+
+namespace {
+
+// A window left at or beyond the right or bottom edge (saved on a larger display)
+// is pulled back by about its own size (104 x 98 pixels are 1560 x 1470 twips), so it
+// comes up on the screen.
+constexpr int32_t kPullBackLeft = 1650;
+constexpr int32_t kPullBackTop = 1470;
+
+bool IsPosition(SettingKind kind) {
+    return kind == SettingKind::PositionLeft || kind == SettingKind::PositionTop;
+}
+
+template <typename Field>
+const SettingEntry& EntryOf(Field SettingEntry::*slot, Field field) {
+    for (const SettingEntry& entry : kSettingsTable) {
+        if (entry.*slot == field) return entry;
+    }
+    // Every field of Settings has its entry; the table's test holds it to that.
+    std::abort();
+}
+
+}  // namespace
+
+Settings::Settings() {
+    for (const SettingEntry& entry : kSettingsTable) {
+        if (entry.kind == SettingKind::Text) {
+            this->*entry.text = entry.defaultText;
+        } else if (IsPosition(entry.kind)) {
+            this->*entry.position = ParseRoundedPosition(entry.defaultText);
+        } else {
+            this->*entry.number = entry.defaultNumber;
+        }
+    }
+}
+
+const SettingEntry& SettingOf(QByteArray Settings::*field) {
+    return EntryOf(&SettingEntry::text, field);
+}
+const SettingEntry& SettingOf(int16_t Settings::*field) {
+    return EntryOf(&SettingEntry::number, field);
+}
+const SettingEntry& SettingOf(int32_t Settings::*field) {
+    return EntryOf(&SettingEntry::position, field);
+}
+
+QByteArray ProfileInteger(int32_t value) {
+    QByteArray text = QByteArray::number(value);
+    if (value >= 0) text.prepend(' ');
+    return text;
+}
+
+QByteArray SettingText(const SettingEntry& entry, const Settings& settings) {
+    if (entry.kind == SettingKind::Text) return settings.*entry.text;
+    if (IsPosition(entry.kind)) return ProfileInteger(settings.*entry.position);
+    return ProfileInteger(settings.*entry.number);
+}
+
+Settings LoadSettings(ProfileReader& profile, std::optional<ScreenTwips> screen,
+                      const std::function<void(int16_t)>& onTopToWindow) {
+    Settings s;
+    for (const SettingEntry& entry : kSettingsTable) {
+        switch (entry.kind) {
+            case SettingKind::Text:
+                s.*entry.text = profile.readText(entry.key, entry.defaultText, entry.capacity);
+                break;
+            case SettingKind::Flag:
+            case SettingKind::Integer:
+                s.*entry.number = profile.readInt(entry.key, entry.defaultNumber);
+                // The library is told the always-in-front flag the moment it is known.
+                if (entry.number == &Settings::TopToWindow && onTopToWindow) {
+                    onTopToWindow(s.TopToWindow);
+                }
+                break;
+            case SettingKind::PositionLeft:
+            case SettingKind::PositionTop: {
+                const bool left = entry.kind == SettingKind::PositionLeft;
+                int32_t& at = s.*entry.position;
+                at = ParseRoundedPosition(
+                    profile.readText(entry.key, entry.defaultText, entry.capacity));
+                const int32_t edge = screen ? (left ? screen->width : screen->height) : 0;
+                if (screen && at >= edge) at = edge - (left ? kPullBackLeft : kPullBackTop);
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+QByteArray FormatSettings(const Settings& s) {
+    QByteArray out;
+    for (const SettingEntry& entry : kSettingsTable) {
+        out.append(entry.key).append('=').append(SettingText(entry, s)).append('\n');
+    }
+    return out;
+}
+
+bool WriteSetting(ProfileWriter& profile, const SettingEntry& entry, const Settings& settings) {
+    return profile.write(entry.key, SettingText(entry, settings));
+}
+
+}  // namespace pyon
