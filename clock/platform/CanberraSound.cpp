@@ -18,6 +18,7 @@ struct Canberra {
     decltype(&ca_context_cancel) context_cancel = nullptr;
     decltype(&ca_context_play) context_play = nullptr;
     decltype(&ca_context_play_full) context_play_full = nullptr;
+    decltype(&ca_context_playing) context_playing = nullptr;
     decltype(&ca_proplist_create) proplist_create = nullptr;
     decltype(&ca_proplist_destroy) proplist_destroy = nullptr;
     decltype(&ca_proplist_set) proplist_set = nullptr;
@@ -46,6 +47,7 @@ const Canberra* LoadCanberra() {
         bind(c.context_cancel, "ca_context_cancel");
         bind(c.context_play, "ca_context_play");
         bind(c.context_play_full, "ca_context_play_full");
+        bind(c.context_playing, "ca_context_playing");
         bind(c.proplist_create, "ca_proplist_create");
         bind(c.proplist_destroy, "ca_proplist_destroy");
         bind(c.proplist_set, "ca_proplist_set");
@@ -58,7 +60,22 @@ const Canberra* LoadCanberra() {
 
 }  // namespace
 
-CanberraSound::CanberraSound() = default;
+CanberraSound::CanberraSound(int idleCloseMs) {
+    idle_.setSingleShot(true);
+    idle_.setInterval(idleCloseMs);
+    QObject::connect(&idle_, &QTimer::timeout, &mainThread_, [this] { CloseWhenQuiet(); });
+}
+
+void CanberraSound::CloseWhenQuiet() {
+    if (context_ == nullptr) return;
+    int playing = 0;
+    if (ca_->context_playing(context_, lastId_, &playing) == CA_SUCCESS && playing != 0) {
+        idle_.start();  // a long sound is still playing
+        return;
+    }
+    ca_->context_destroy(context_);
+    context_ = nullptr;
+}
 
 CanberraSound::~CanberraSound() {
     if (context_ != nullptr) ca_->context_destroy(context_);
@@ -88,6 +105,7 @@ bool CanberraSound::Open() {
 
 void CanberraSound::SndPlaySound(const QByteArray& file) {
     if (!Open()) return;
+    idle_.start();
     if (lastId_ != 0) ca_->context_cancel(context_, lastId_);
     if (file.isEmpty()) {
         PlayDefault();
@@ -107,6 +125,7 @@ void CanberraSound::SndPlaySound(const QByteArray& file) {
 }
 
 void CanberraSound::PlayDefault() {
+    idle_.start();
     lastId_ = lastId_ == UINT32_MAX ? 1 : lastId_ + 1;
     lastIsDefault_ = true;
     ca_->context_play(context_, lastId_, CA_PROP_EVENT_ID, kDefaultEvent, CA_PROP_MEDIA_ROLE,

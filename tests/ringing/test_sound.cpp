@@ -154,6 +154,26 @@ class SoundTest : public QObject {
         QVERIFY2(Loudest(heard) > kAudible, qPrintable(QString::number(Loudest(heard))));
     }
 
+    // The sound server is let go once nothing has played for a while, and the next stroke
+    // connects again and is heard.
+    void serverLetGoWhenQuiet() {
+        auto connected = [] {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"),
+                        {QStringLiteral("list"), QStringLiteral("clients")});
+            pactl.waitForFinished(5000);
+            return pactl.readAllStandardOutput().contains("\"PYONCLOCK\"");
+        };
+        CanberraSound sound(300);
+        const QByteArray tone = dir_.filePath("tone.wav").toLocal8Bit();
+        const QList<int16_t> first = Record([&] { sound.SndPlaySound(tone); }, 300);
+        QVERIFY(Loudest(first) > kAudible);
+        QVERIFY(connected());  // the tone lasts 800 ms: still playing
+        QVERIFY(QTest::qWaitFor([&] { return !connected(); }, 5000));
+        const QList<int16_t> again = Record([&] { sound.SndPlaySound(tone); }, 1500);
+        QVERIFY2(Loudest(again) > kAudible, qPrintable(QString::number(Loudest(again))));
+    }
+
     void stroke_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("theTone");  // the file's 1000 Hz, or the default sound
