@@ -16,6 +16,7 @@
 #include "Dances.h"
 #include "FrameSheet.h"
 #include "Icon.h"
+#include "PictureButton.h"
 
 namespace {
 
@@ -96,6 +97,10 @@ int main(int argc, char** argv) {
         ok = ok && WriteIconPng(out + QStringLiteral("/icons/pyonclock-%1.png").arg(size),
                                 artgen::DrawIcon(size));
     ok = ok && WriteStopCaption(out + QStringLiteral("/stop-caption.png"));
+    for (bool pressed : {false, true})
+        ok = ok &&
+             WriteBytes(out + (pressed ? QStringLiteral("/BT2.BMP") : QStringLiteral("/BT1.BMP")),
+                        EncodeBmp4(artgen::DrawPictureButton(pressed)));
     for (const artgen::DanceFile& dance : artgen::BuildDances())
         ok = ok && WriteBytes(out + u'/' + dance.fileName, dance.bytes);
     if (ok && args.size() == 4 && !artgen::WriteComposites(out, args[3])) {

@@ -12,17 +12,20 @@ namespace {
 namespace fuwa = pyonproto::fuwa;
 
 constexpr const char* kUsage =
-    "usage: pyon-fuwafuwa [--hang]\n"
+    "usage: pyon-fuwafuwa [--hang] [--endless] [--pattern NAME]... [--pattern-hex HEX]...\n"
     "  A window of class TEMARI'S_FUWAFUWA titled ぴょんぴょん that offers four motion\n"
     "  patterns, answers the listing (0x0fb8, 0x0fb9), plays the pattern asked for by\n"
     "  0x0464 and prints each message it receives as 'NUMBER WPARAM LPARAM'.\n"
-    "  --hang  never read a message (to show that the clock does not wait for it)\n";
+    "  --hang  never read a message (to show that the clock does not wait for it)\n"
+    "  --pattern NAME, --pattern-hex HEX  offer these patterns instead (the bytes as\n"
+    "          given, up to 29 of them, so a test can offer names that are not text)\n"
+    "  --endless  never end the listing with -1: name after name, p0, p1, ...\n";
 
 struct Pattern {
     std::string name;   // as the listing gives it (UTF-8, at most 29 bytes)
     std::string latin;  // as the window shows it
 };
-const std::vector<Pattern> kPatterns = {
+std::vector<Pattern> kPatterns = {
     {"ぴょんぴょん", "pyonpyon"},
     {"ふわふわ", "fuwafuwa"},
     {"くるくる", "kurukuru"},
@@ -32,10 +35,33 @@ const std::vector<Pattern> kPatterns = {
 constexpr uint16_t kWidth = 160, kHeight = 100;
 constexpr int kFrames = 15;  // a pattern plays for 15 frames of 100 ms
 
+std::string FromHex(const char* hex) {
+    std::string bytes;
+    for (size_t i = 0; hex[i] != 0 && hex[i + 1] != 0; i += 2)
+        bytes.push_back(char(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    standin::Options options = standin::ParseOptions(argc, argv, kUsage);
+    // The pattern options are this stand-in's own; the rest are the stand-ins' common ones.
+    std::vector<char*> common = {argv[0]};
+    std::vector<Pattern> given;
+    bool endless = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--pattern" || arg == "--pattern-hex") && i + 1 < argc) {
+            std::string name = arg == "--pattern" ? argv[++i] : FromHex(argv[++i]);
+            given.push_back({name.substr(0, 29), "pattern"});
+        } else if (arg == "--endless") {
+            endless = true;
+        } else {
+            common.push_back(argv[i]);
+        }
+    }
+    if (!given.empty()) kPatterns = given;
+    standin::Options options = standin::ParseOptions(int(common.size()), common.data(), kUsage);
     standin::Window window("pyon-fuwafuwa", fuwa::kClass, fuwa::kTitle, kWidth, kHeight);
     if (!window.ok()) {
         std::fputs("pyon-fuwafuwa: cannot open the X display\n", stderr);
@@ -85,9 +111,10 @@ int main(int argc, char** argv) {
         if (m.number == fuwa::kListRestart) {
             next = 0;
         } else if (m.number == fuwa::kListNext) {
-            if (next < kPatterns.size()) {
+            if (next < kPatterns.size() || endless) {
                 if (m.replyWindow != 0) {
-                    const std::string& name = kPatterns[next].name;
+                    const std::string name =
+                        next < kPatterns.size() ? kPatterns[next].name : "p" + std::to_string(next);
                     xcb_change_property(window.connection(), XCB_PROP_MODE_REPLACE, m.replyWindow,
                                         window.atoms().buffer, window.atoms().utf8String, 8,
                                         uint32_t(name.size()), name.data());

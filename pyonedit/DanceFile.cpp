@@ -199,7 +199,7 @@ OpenedDance OpenDance(const QString& path) {
         return out;
     }
     std::optional<QByteArray> bytes =
-        pyon::ReadRegularFile(QFile::encodeName(path), pyon::kMaxDanceFileBytes);
+        pyon::readRegularFile(QFile::encodeName(path), pyon::kMaxDanceFileBytes);
     if (!bytes) {
         out.status = OpenedDance::Unreadable;
         return out;

@@ -15,7 +15,7 @@ QImage ClockFrame(const QImage& Watch, const QImage& PyonData, int16_t ClockForm
     QImage Buff(121, 129, QImage::Format_RGB32);
     Buff.fill(behind);
     const QImage face = Watch.depth() == 32 ? Watch : Watch.convertToFormat(QImage::Format_RGB32);
-    pyon::LayFace(Buff, face, ClockForm);
+    pyon::layFace(Buff, face, ClockForm);
     QImage DisplayArea(121, 129, QImage::Format_RGB32);
     DisplayArea.fill(Qt::white);
     pyon::BitBlt(DisplayArea, 0, 0, kWidth, kHeight, Buff, 0, 0, pyon::Rop::Copy);
@@ -24,9 +24,9 @@ QImage ClockFrame(const QImage& Watch, const QImage& PyonData, int16_t ClockForm
         if (ClockForm != 2) {
             const pyon::HandAngleSet angles =
                 pyon::HandAngles(time->hour, time->minute, time->second);
-            pyon::DrawHands(DisplayArea, angles, QPoint(kWidth / 2 - 2, kHeight / 2));
+            pyon::drawHands(DisplayArea, angles, QPoint(kWidth / 2 - 2, kHeight / 2));
         } else {
-            pyon::DrawReadout(DisplayArea, readoutFont, *time);
+            pyon::drawReadout(DisplayArea, readoutFont, *time);
         }
     }
     return DisplayArea.copy(0, 0, kWidth, kHeight);

@@ -12,10 +12,17 @@
 #include <tuple>
 #include <vector>
 
+#include "clockwindow/Clock.h"
 #include "clockwindow/Face.h"
 #include "clockwindow/Form1.h"
 #include "dance/DancePlayer.h"
+#include "platform/ComPorts.h"
+#include "platform/HookLibrary.h"
+#include "platform/SystemTimeSource.h"
+#include "settings/ProfileStore.h"
 #include "startup/Startup.h"
+#include "x11/X11CompanionLink.h"
+#include "x11/X11Desktop.h"
 
 using namespace pyon;
 
@@ -53,15 +60,15 @@ int main(int argc, char** argv) {
     const QImage Watch = Sheet("WATCH.BMP");
     QImage Buff(121, 129, QImage::Format_RGB32);
     Buff.fill(0xff3a6ea5);
-    LayFace(Buff, Watch, 0);
+    layFace(Buff, Watch, 0);
     QImage DisplayArea(121, 129, QImage::Format_RGB32);
     constexpr int kRuns = 20000;
 
     std::printf("clock tick (round face, pose, hands), %d runs each:\n", kRuns);
-    Print("drawing: Buff copy + DrawPose + DrawHands", Micros(kRuns, [&](int i) {
+    Print("drawing: Buff copy + DrawPose + drawHands", Micros(kRuns, [&](int i) {
               BitBlt(DisplayArea, 0, 0, 104, 98, Buff, 0, 0, Rop::Copy);
               DrawPose(DisplayArea, PyonData, i % 12, 0);
-              DrawHands(DisplayArea, HandAngles(i / 3600 % 24, i / 60 % 60, i % 60),
+              drawHands(DisplayArea, HandAngles(i / 3600 % 24, i / 60 % 60, i % 60),
                         QPoint(50, 49));
           }));
     // The reference: every step through QPainter, as a first Qt version would draw it.
@@ -86,7 +93,7 @@ int main(int argc, char** argv) {
             p.setPen(QPen(Qt::black, 0));
             p.drawLine(QPointF(50, 49), end(40, a.SecondAngle));
             for (auto [len, deg, colour] : {std::tuple{35, a.MinuteAngle, QColor(190, 0, 0)},
-                                            std::tuple{25, DrawnHourAngle(a), QColor(0, 0, 190)}}) {
+                                            std::tuple{25, drawnHourAngle(a), QColor(0, 0, 190)}}) {
                 p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
                 p.drawLine(QPointF(50.5, 49.5), end(len, deg) + QPointF(0.5, 0.5));
                 p.setPen(QPen(Qt::white, 0));
@@ -95,20 +102,34 @@ int main(int argc, char** argv) {
         }));
 
     // The whole tick of a real clock window, shown on the display.
+    // Silent: no sound is played and no hook library is loaded.
+    struct Silent : SoundPlayer {
+        void SndPlaySound(const QByteArray&) override {}
+    } sound;
+    SystemTimeSource time;
+    ComPorts serial;
+    X11CompanionLink companions;
+    HookLibrary hook(QStringLiteral("/nonexistent/libpyonhook.so"));
+    ProfileStore profile(QDir::temp().filePath(QStringLiteral("bench-PYONCLOCK.INI")));
+    Services services{time, sound, serial, companions, hook, profile};
     Program program;
     program.settings.DanceRndSw = kFalse;
-    program.ReadoutFont = MakeReadoutFont();
-    Form1 form(program);
+    program.ReadoutFont = makeReadoutFont();
+    x11::X11Desktop desktop;
+    Form1 form(desktop);
+    Clock clock(program, services, form, desktop);
+    form.attach(clock);
+    Clock& c = clock;
     form.Timer1.stop();
-    form.Timer2.stop();
+    c.Timer2.stop();
     form.show();
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    form.rules().MouseUp(kLeftButton, 0, 0, 0);
+    clock.rules().MouseUp(kLeftButton, 0, 0, 0);
     form.Timer1.stop();
     constexpr int kTicks = 2000;
     Print("whole Form1 tick on the display (to the X server)",
-          Micros(kTicks, [&](int) { form.rules().Timer1Tick(); }));
+          Micros(kTicks, [&](int) { clock.rules().Timer1Tick(); }));
     return 0;
 }

@@ -100,12 +100,12 @@ int main(int argc, char** argv) {
     RingState state;
     Quiet quiet;
     Ringer ringer(settings, state, quiet, quiet, quiet, quiet);
-    report("RingingStep (bell, messages, quiet rule)",
+    report("ringingStep (bell, messages, quiet rule)",
            nsPerCall(20000,
                      [&] {
                          state.RingTicks = 100;
                          state.Ringing = true;
-                         ringer.RingingStep(display1, sheet);
+                         ringer.ringingStep(display1, sheet);
                      }),
            copyNs, "a plain 50x63 copy");
 

@@ -10,21 +10,25 @@ namespace {
 constexpr int kCellWidth = 104;
 constexpr int kCellHeight = 98;
 
-int16_t Rounded(double v) { return int16_t(std::lround(v)); }
+int16_t rounded(double v) { return int16_t(std::lround(v)); }
 
 }  // namespace
 
-ClockWindowRules::ClockWindowRules(ClockHost& host, Settings& settings, DanceState& dance,
-                                   RingState& ring, uint32_t& LastDanceChange, TimeSource& time)
-    : host_(host),
-      settings_(settings),
-      dance_(dance),
-      ring_(ring),
-      LastDanceChange_(LastDanceChange),
-      time_(time) {}
+ClockWindowRules::ClockWindowRules(ClockWindow& window, Desktop& desktop, ClockStage& stage,
+                                   HookLink& hook, TimeSource& time, Program& program,
+                                   RingState& ring)
+    : window_(window),
+      desktop_(desktop),
+      stage_(stage),
+      hook_(hook),
+      time_(time),
+      settings_(program.settings),
+      dance_(program.dance),
+      LastDanceChange_(program.LastDanceChange),
+      ring_(ring) {}
 
-void ClockWindowRules::MeasureWindow() {
-    const QRect r = host_.windowRect();
+void ClockWindowRules::measureWindow() {
+    const QRect r = window_.windowRect();
     WinLeft = int16_t(r.x());
     WinTop = int16_t(r.y());
     WinWidth = int16_t(r.width());
@@ -34,55 +38,56 @@ void ClockWindowRules::MeasureWindow() {
 void ClockWindowRules::Load() {
     TickBusy = false;
     PaintAllowed = true;
-    host_.resizeWindow(kCellWidth, kCellHeight);
+    window_.resizeWindow(kCellWidth, kCellHeight);
     dance_.DanceLoaded = kFalse;
-    host_.raiseWithoutActivating();
-    const double tpp = host_.twipsPerPixel();
-    host_.moveWindow(Rounded(settings_.PositionLeft / tpp), Rounded(settings_.PositionTop / tpp));
+    desktop_.raiseWithoutActivating(window_.clockWindow());
+    const double tpp = window_.twipsPerPixel();
+    window_.moveWindow(rounded(settings_.PositionLeft / tpp), rounded(settings_.PositionTop / tpp));
     // The loader answers false only for a file of another version; either way a clock
     // without a loaded dance falls back on the built-in one.
-    host_.loadDance();
-    if (dance_.DanceLoaded == kFalse) InstallBuiltInDance(dance_);
+    stage_.loadDance();
+    if (dance_.DanceLoaded == kFalse) installBuiltInDance(dance_);
     LastDanceChange_ = time_.uptimeMs();
-    SavedInterval = host_.timer1Interval();
-    host_.setTimer1Interval(0);
+    SavedInterval = window_.timer1Interval();
+    window_.setTimer1Interval(0);
     GrabX = GrabY = 0;
-    MeasureWindow();
+    measureWindow();
     MouseUp(kLeftButton, 0, 0, 0);
-    host_.PyonHookStart(host_.clockWindow());
+    hook_.PyonHookStart(window_.clockWindow());
 }
 
 void ClockWindowRules::Timer1Tick() {
     if (TickBusy) return;
     TickBusy = true;
 
-    if (settings_.TopToWindow != kFalse && !Dragging && host_.topWindow() != host_.clockWindow()) {
-        host_.raiseWithoutActivating();
+    if (settings_.TopToWindow != kFalse && !Dragging &&
+        desktop_.topWindow() != window_.clockWindow()) {
+        desktop_.raiseWithoutActivating(window_.clockWindow());
     }
     DanceStep(DancePos, dance_);
-    host_.letEventsRun();
-    host_.copyBuffToDisplayArea(WinWidth, WinHeight);
+    window_.letEventsRun();
+    stage_.copyBuffToDisplayArea(WinWidth, WinHeight);
     if (!ring_.Ringing) {
         const int entry = std::clamp<int32_t>(DancePos, 0, kDanceEntries - 1);
-        host_.drawPose(dance_.DanceData[size_t(entry)], settings_.ClockForm);
+        stage_.drawPose(dance_.DanceData[size_t(entry)], settings_.ClockForm);
     }
     const TimeOfDay now = time_.now();
     angles = HandAngles(now.hour, now.minute, now.second);
-    host_.startChecks(now);
+    stage_.startChecks(now);
     if (!Dragging) {
         if (settings_.ClockForm != 2)
-            host_.drawHands(angles, QPoint(WinWidth / 2 - 2, WinHeight / 2));
+            stage_.drawHands(angles, QPoint(WinWidth / 2 - 2, WinHeight / 2));
         else
-            host_.drawReadout(now);
-        if (ring_.Ringing) host_.ringingStep();
+            stage_.drawReadout(now);
+        if (ring_.Ringing) stage_.ringingStep();
     } else {
-        host_.clearWindow();
+        stage_.clearWindow();
     }
-    host_.showDisplayArea(WinWidth, WinHeight);
+    stage_.showDisplayArea(WinWidth, WinHeight);
     if (ring_.Ringing) {
         PaintAllowed = false;
-        host_.repaintStop();
-        host_.letEventsRun();
+        window_.repaintStop();
+        window_.letEventsRun();
         PaintAllowed = true;
     }
 
@@ -90,69 +95,71 @@ void ClockWindowRules::Timer1Tick() {
 }
 
 void ClockWindowRules::Timer2Tick() {
-    host_.randomDanceChange();
-    host_.captionBarClock();
+    stage_.randomDanceChange();
+    stage_.captionBarClock();
 }
 
 void ClockWindowRules::Paint() {
-    if (host_.timer1Interval() == 0 || !PaintAllowed) return;
+    if (window_.timer1Interval() == 0 || !PaintAllowed) return;
     PaintAllowed = false;
-    const QRect r = host_.windowRect();
+    const QRect r = window_.windowRect();
     ComposeFace(r.x(), r.y());
     // The repaint that moving the window back asked for arrives here and is ignored.
-    host_.letEventsRun();
+    window_.letEventsRun();
     PaintAllowed = true;
 }
 
 void ClockWindowRules::ComposeFace(int x, int y) {
     if (settings_.ClockForm == 0) {
-        const QRect r = host_.windowRect();
+        const QRect r = window_.windowRect();
         // No composition may start inside this one: while the window stands aside a
         // second capture would find the window back in its place, or not there at all.
         const bool allowed = PaintAllowed;
         PaintAllowed = false;
-        host_.moveWindowLeft(host_.screenWidth());
-        host_.letEventsRun();
-        host_.waitForWindowsBeneath();
-        host_.grabScreen(x, y, WinWidth, WinHeight);
-        host_.moveWindowLeft(r.x());
+        desktop_.stepAside(window_.clockWindow(), r);
+        window_.letEventsRun();
+        desktop_.waitForWindowsBeneath();
+        stage_.grabScreen(x, y, WinWidth, WinHeight);
+        desktop_.stepBack(window_.clockWindow(), r.topLeft());
         // X tells of the uncovered window only after the move: that repaint is ours.
-        host_.letEventsRun();
+        window_.letEventsRun();
         PaintAllowed = allowed;
     }
-    host_.layFace(settings_.ClockForm);
-    host_.showBuff();
+    stage_.layFace(settings_.ClockForm);
+    stage_.showBuff();
 }
 
 void ClockWindowRules::MouseDown(int button, int, double x, double y) {
     if (button == kLeftButton) {
-        host_.clearWindowAndBuff();
-        SavedInterval = host_.timer1Interval();
-        MeasureWindow();
-        GrabX = Rounded(x);
-        GrabY = Rounded(y);
+        stage_.clearWindowAndBuff();
+        SavedInterval = window_.timer1Interval();
+        measureWindow();
+        GrabX = rounded(x);
+        GrabY = rounded(y);
         Dragging = true;
     } else if (button == kRightButton) {
-        host_.openSettingsDialog();
+        window_.openSettingsDialog();
     }
 }
 
 void ClockWindowRules::MouseMove(int buttons, int, double x, double y) {
     if (!Dragging) return;
-    const int16_t mx = Rounded(x), my = Rounded(y);
-    const QPoint p = host_.clientToScreen(QPoint(mx, my));
+    const int16_t mx = rounded(x), my = rounded(y);
+    const QPoint p = window_.clientToScreen(QPoint(mx, my));
     if (buttons == kLeftButton && (mx != LastMouseX || my != LastMouseY)) {
-        host_.moveWindow(p.x() - GrabX, p.y() - GrabY);
+        window_.moveWindow(p.x() - GrabX, p.y() - GrabY);
     }
     LastMouseX = mx;
     LastMouseY = my;
 }
 
+void ClockWindowRules::pressStop() { stage_.pressStop(); }
+
 void ClockWindowRules::MouseUp(int button, int, double x, double y) {
     if (button != kLeftButton) return;
     Dragging = false;
-    const QPoint p = host_.clientToScreen(QPoint(Rounded(x), Rounded(y)));
-    host_.setTimer1Interval(SavedInterval);
+    const QPoint p = window_.clientToScreen(QPoint(rounded(x), rounded(y)));
+    window_.setTimer1Interval(SavedInterval);
     ComposeFace(p.x() - GrabX, p.y() - GrabY);
 }
 

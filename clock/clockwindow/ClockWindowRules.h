@@ -2,10 +2,13 @@
 
 #include <cstdint>
 
-#include "clockwindow/ClockHost.h"
+#include "clockwindow/ClockStage.h"
+#include "clockwindow/ClockWindow.h"
 #include "clockwindow/Face.h"
 #include "clockwindow/Ringing.h"
+#include "core/Program.h"
 #include "dance/Dance.h"
+#include "platform/Desktop.h"
 #include "platform/TimeSource.h"
 #include "settings/Settings.h"
 
@@ -17,12 +20,13 @@ constexpr int kRightButton = 2;
 constexpr int kMiddleButton = 4;
 
 // The clock window's rules, apart from Qt and X11: its load, the two timers' ticks, the
-// repaint with the face composition, and the mouse. Everything it does to the desktop
-// and the surfaces goes through the host.
+// repaint with the face composition, the mouse and STOP. It works on the window, the
+// desktop and the stage (the surfaces, the dance and the ringing) only through their
+// interfaces.
 class ClockWindowRules {
   public:
-    ClockWindowRules(ClockHost& host, Settings& settings, DanceState& dance, RingState& ring,
-                     uint32_t& LastDanceChange, TimeSource& time);
+    ClockWindowRules(ClockWindow& window, Desktop& desktop, ClockStage& stage, HookLink& hook,
+                     TimeSource& time, Program& program, RingState& ring);
 
     void Load();
     void Timer1Tick();
@@ -32,6 +36,7 @@ class ClockWindowRules {
     void MouseDown(int button, int shift, double x, double y);
     void MouseMove(int buttons, int shift, double x, double y);
     void MouseUp(int button, int shift, double x, double y);
+    void pressStop();  // the STOP button
 
     // The state kept between ticks.
     bool TickBusy = false;
@@ -45,14 +50,17 @@ class ClockWindowRules {
     HandAngleSet angles;
 
   private:
-    void MeasureWindow();
+    void measureWindow();
 
-    ClockHost& host_;
+    ClockWindow& window_;
+    Desktop& desktop_;
+    ClockStage& stage_;
+    HookLink& hook_;
+    TimeSource& time_;
     Settings& settings_;
     DanceState& dance_;
-    RingState& ring_;
     uint32_t& LastDanceChange_;
-    TimeSource& time_;
+    RingState& ring_;
 };
 
 }  // namespace pyon

@@ -11,7 +11,7 @@ namespace {
 constexpr int kCellWidth = 104;
 constexpr int kCellHeight = 98;
 
-QPoint HandEnd(QPoint centre, int length, double degrees) {
+QPoint handEnd(QPoint centre, int length, double degrees) {
     const double a = degrees * std::numbers::pi / 180.0;
     return centre +
            QPoint(int(std::lround(length * std::cos(a))), int(std::lround(length * std::sin(a))));
@@ -54,7 +54,7 @@ void Line3(QImage& surface, QPoint from, QPoint to, QRgb colour) {
     }
 }
 
-void DrawHand(QImage& surface, QPoint centre, QPoint end, QRgb colour) {
+void drawHand(QImage& surface, QPoint centre, QPoint end, QRgb colour) {
     Line3(surface, centre, end, colour);
     Line1(surface, centre, end, 0xffffffff);
 }
@@ -65,19 +65,19 @@ HandAngleSet HandAngles(int hour, int minute, int second) {
     return {-90.0 + 30.0 * hour, -90.0 + 6.0 * minute, -90.0 + 6.0 * second};
 }
 
-double DrawnHourAngle(const HandAngleSet& angles) {
+double drawnHourAngle(const HandAngleSet& angles) {
     return angles.HourAngle + (angles.MinuteAngle + 90.0) / 12.0;
 }
 
-void DrawHands(QImage& surface, const HandAngleSet& angles, QPoint centre) {
+void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre) {
     // Drawn pixel by pixel: no antialiasing, and no painter to set up twice a second.
     if (surface.depth() != 32) return;
-    Line1(surface, centre, HandEnd(centre, 40, angles.SecondAngle), 0xff000000);
-    DrawHand(surface, centre, HandEnd(centre, 35, angles.MinuteAngle), qRgb(190, 0, 0));
-    DrawHand(surface, centre, HandEnd(centre, 25, DrawnHourAngle(angles)), qRgb(0, 0, 190));
+    Line1(surface, centre, handEnd(centre, 40, angles.SecondAngle), 0xff000000);
+    drawHand(surface, centre, handEnd(centre, 35, angles.MinuteAngle), qRgb(190, 0, 0));
+    drawHand(surface, centre, handEnd(centre, 25, drawnHourAngle(angles)), qRgb(0, 0, 190));
 }
 
-void DrawReadout(QImage& surface, const QFont& font, const TimeOfDay& now) {
+void drawReadout(QImage& surface, const QFont& font, const TimeOfDay& now) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100,
                   now.second % 100);
@@ -88,7 +88,7 @@ void DrawReadout(QImage& surface, const QFont& font, const TimeOfDay& now) {
     p.drawText(QPoint(22, 70 + p.fontMetrics().ascent()), QString::fromLatin1(text));
 }
 
-void LayFace(QImage& Buff, const QImage& Watch, int16_t ClockForm) {
+void layFace(QImage& Buff, const QImage& Watch, int16_t ClockForm) {
     switch (ClockForm) {
         case 0:
             BitBlt(Buff, 0, 0, kCellWidth, kCellHeight, Watch, 0, kCellHeight, Rop::And);

@@ -19,17 +19,17 @@ struct HandAngleSet {
 HandAngleSet HandAngles(int hour, int minute, int second);
 
 // The hands as drawn: the hour hand advances half a degree per minute.
-double DrawnHourAngle(const HandAngleSet& angles);
+double drawnHourAngle(const HandAngleSet& angles);
 
 // The second, minute and hour hands, in that order, on top of what `surface` holds.
-void DrawHands(QImage& surface, const HandAngleSet& angles, QPoint centre);
+void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre);
 
 // "HH:MM:SS" in black, the top of its text cell at (22, 70); the cells stay transparent.
-void DrawReadout(QImage& surface, const QFont& font, const TimeOfDay& now);
+void drawReadout(QImage& surface, const QFont& font, const TimeOfDay& now);
 
 // One face cell of the clock-face sheet over `Buff`: the round face through its mask,
 // the square face and the digital panel copied; any other form lays nothing.
-void LayFace(QImage& Buff, const QImage& Watch, int16_t ClockForm);
+void layFace(QImage& Buff, const QImage& Watch, int16_t ClockForm);
 
 // Raster copies between RGB32 surfaces, clipped to both surfaces.
 enum class Rop { Copy, And, Or };

@@ -13,10 +13,10 @@ constexpr int kBellMaskX = 52 * 9 + 1;
 constexpr int kBellWidth = 50;
 constexpr int kBellHeight = 63;
 
-bool IsTrue(int16_t flag) { return flag != kFalse; }
+bool isTrue(int16_t flag) { return flag != kFalse; }
 
 // One or two digits, right-aligned in two characters with a blank.
-std::optional<int> TwoCharNumber(char a, char b) {
+std::optional<int> twoCharNumber(char a, char b) {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (!digit(b)) return std::nullopt;
     if (a == ' ') return b - '0';
@@ -26,10 +26,10 @@ std::optional<int> TwoCharNumber(char a, char b) {
 
 }  // namespace
 
-std::optional<AlarmClockTime> ParseAlarmTime(const QByteArray& AlarmTime) {
+std::optional<AlarmClockTime> parseAlarmTime(const QByteArray& AlarmTime) {
     if (AlarmTime.size() != 4) return std::nullopt;
-    auto hour = TwoCharNumber(AlarmTime[0], AlarmTime[1]);
-    auto minute = TwoCharNumber(AlarmTime[2], AlarmTime[3]);
+    auto hour = twoCharNumber(AlarmTime[0], AlarmTime[1]);
+    auto minute = twoCharNumber(AlarmTime[2], AlarmTime[3]);
     if (!hour || !minute || *hour > 23 || *minute > 59) return std::nullopt;
     return AlarmClockTime{*hour, *minute};
 }
@@ -50,13 +50,13 @@ Ringer::Ringer(Settings& settings, RingState& state, RingHost& host, SoundPlayer
       serial_(serial),
       companions_(companions) {}
 
-void Ringer::StartChecks(const TimeOfDay& now) {
+void Ringer::startChecks(const TimeOfDay& now) {
     const int minuteOfDay = now.hour * 60 + now.minute;
     if (startedMinute_ != minuteOfDay) startedMinute_ = -1;
     if (now.second != 0 || startedMinute_ >= 0) return;
 
-    if (IsTrue(settings_.AlarmSwitch) && state_.RingTicks == 0) {
-        auto alarm = ParseAlarmTime(settings_.AlarmTime);
+    if (isTrue(settings_.AlarmSwitch) && state_.RingTicks == 0) {
+        auto alarm = parseAlarmTime(settings_.AlarmTime);
         if (alarm && alarm->hour == now.hour && alarm->minute == now.minute) {
             startedMinute_ = minuteOfDay;
             state_.AlarmRinging = true;
@@ -77,7 +77,7 @@ void Ringer::StartChecks(const TimeOfDay& now) {
         host_.setStopVisible(true);
         host_.letEventsRun();
         state_.Ringing = true;
-        if (IsTrue(settings_.KiraSwitch)) SendToKira(kira::kStart, int32_t(host_.clockWindow()));
+        if (isTrue(settings_.KiraSwitch)) sendToKira(kira::kStart, int32_t(host_.clockWindow()));
     }
     if (now.minute == 30 && state_.RingTicks == 0) {
         startedMinute_ = minuteOfDay;
@@ -85,29 +85,29 @@ void Ringer::StartChecks(const TimeOfDay& now) {
         host_.setStopVisible(true);
         host_.letEventsRun();
         state_.Ringing = true;
-        if (IsTrue(settings_.KiraSwitch)) SendToKira(kira::kStart, 0);
+        if (isTrue(settings_.KiraSwitch)) sendToKira(kira::kStart, 0);
     }
 }
 
-void Ringer::RingingStep(QImage& DisplayArea, const QImage& PyonData) {
+void Ringer::ringingStep(QImage& DisplayArea, const QImage& PyonData) {
     if (!state_.Ringing) return;
-    DrawBell(DisplayArea, PyonData);
+    drawBell(DisplayArea, PyonData);
 
-    const bool signalStyle = IsTrue(settings_.AlarmWaveStandard) || !state_.AlarmRinging;
+    const bool signalStyle = isTrue(settings_.AlarmWaveStandard) || !state_.AlarmRinging;
     if (state_.RingPhase == 0 && signalStyle) {
-        if (IsTrue(settings_.KiraSwitch)) SendToKira(kira::kTick, 0);
-        if (IsTrue(settings_.TimeBeep)) PlayUnderQuietRule();
-        if (IsTrue(settings_.MouseLink)) {
+        if (isTrue(settings_.KiraSwitch)) sendToKira(kira::kTick, 0);
+        if (isTrue(settings_.TimeBeep)) playUnderQuietRule();
+        if (isTrue(settings_.MouseLink)) {
             const QByteArray title = fuwa::kTitle;
             if (WindowId to = companions_.FindWindow(fuwa::kClass, &title)) {
                 companions_.SendMessage(to, fuwa::kPlay, settings_.MousePattern, 1);
             }
         }
-    } else if (IsTrue(settings_.KiraSwitch)) {
-        SendToKira(kira::kTick, 2);
+    } else if (isTrue(settings_.KiraSwitch)) {
+        sendToKira(kira::kTick, 2);
     }
-    if (state_.RingPhase == 0 && !IsTrue(settings_.AlarmWaveStandard) && state_.AlarmRinging) {
-        PlayUnderQuietRule();  // an alarm with its own wave file sounds whatever TimeBeep says
+    if (state_.RingPhase == 0 && !isTrue(settings_.AlarmWaveStandard) && state_.AlarmRinging) {
+        playUnderQuietRule();  // an alarm with its own wave file sounds whatever TimeBeep says
     }
 
     state_.RingPhase = state_.RingPhase + 1 > 1 ? 0 : state_.RingPhase + 1;
@@ -119,13 +119,13 @@ void Ringer::RingingStep(QImage& DisplayArea, const QImage& PyonData) {
         host_.letEventsRun();
         state_.Ringing = false;
         state_.AlarmRinging = false;
-        SendToKira(kira::kEnd, 0);  // whatever KiraSwitch says
+        sendToKira(kira::kEnd, 0);  // whatever KiraSwitch says
     }
 }
 
-void Ringer::PressStop() { state_.RingTicks = 0; }
+void Ringer::pressStop() { state_.RingTicks = 0; }
 
-void Ringer::DrawBell(QImage& DisplayArea, const QImage& PyonData) const {
+void Ringer::drawBell(QImage& DisplayArea, const QImage& PyonData) const {
     if (DisplayArea.isNull() || PyonData.isNull()) return;
     const int y = 1 + 65 * state_.RingPhase;
     // A sheet smaller than the designed one gives the part of the bell it has, and never
@@ -146,12 +146,12 @@ void Ringer::DrawBell(QImage& DisplayArea, const QImage& PyonData) const {
     painter.drawImage(to, PyonData, QRect(kBellX, y, width, height));
 }
 
-void Ringer::PlayUnderQuietRule() {
-    if (IsTrue(settings_.UseSerialCheck) && !IsTrue(ComPortsFree(serial_))) return;
+void Ringer::playUnderQuietRule() {
+    if (isTrue(settings_.UseSerialCheck) && !isTrue(ComPortsFree(serial_))) return;
     sound_.SndPlaySound(settings_.AlarmWaveFile);
 }
 
-void Ringer::SendToKira(uint32_t message, int32_t wParam) {
+void Ringer::sendToKira(uint32_t message, int32_t wParam) {
     if (WindowId to = companions_.FindWindow(kira::kClass, nullptr)) {
         companions_.SendMessage(to, message, wParam, 0);
     }

@@ -18,7 +18,7 @@ struct RingState {
     bool AlarmRinging = false;
 };
 
-// What the ringing needs of the clock window.
+// What the ringing needs of the clock window (a part of ClockWindow).
 class RingHost {
   public:
     virtual ~RingHost() = default;
@@ -47,7 +47,7 @@ struct AlarmClockTime {
     int hour = 0;
     int minute = 0;
 };
-std::optional<AlarmClockTime> ParseAlarmTime(const QByteArray& AlarmTime);
+std::optional<AlarmClockTime> parseAlarmTime(const QByteArray& AlarmTime);
 
 // The alarm, the hourly and the half-hour signal: the start checks and one ringing
 // step per drawn tick.
@@ -55,14 +55,14 @@ class Ringer {
   public:
     Ringer(Settings& settings, RingState& state, RingHost& host, SoundPlayer& sound,
            SerialPorts& serial, CompanionLink& companions);
-    void StartChecks(const TimeOfDay& now);                         // alarm, hourly, half-hour
-    void RingingStep(QImage& DisplayArea, const QImage& PyonData);  // when Ringing && !Dragging
-    void PressStop();                                               // the STOP button
+    void startChecks(const TimeOfDay& now);                         // alarm, hourly, half-hour
+    void ringingStep(QImage& DisplayArea, const QImage& PyonData);  // when Ringing && !Dragging
+    void pressStop();                                               // the STOP button
 
   private:
-    void DrawBell(QImage& DisplayArea, const QImage& PyonData) const;
-    void PlayUnderQuietRule();
-    void SendToKira(uint32_t message, int32_t wParam);
+    void drawBell(QImage& DisplayArea, const QImage& PyonData) const;
+    void playUnderQuietRule();
+    void sendToKira(uint32_t message, int32_t wParam);
 
     Settings& settings_;
     RingState& state_;

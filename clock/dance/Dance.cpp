@@ -24,7 +24,7 @@ constexpr int kMaxPictureSide = 2048;
 
 // Qt reads an uncompressed BMP that is shorter than its header promises and hands back
 // a picture whose missing rows are whatever memory held; such a file is refused instead.
-bool BmpShorterThanItsHeader(const QByteArray& file) {
+bool bmpShorterThanItsHeader(const QByteArray& file) {
     if (file.size() < 26 || !file.startsWith("BM")) return false;
     const auto* b = reinterpret_cast<const uchar*>(file.constData());
     const quint32 offset = qFromLittleEndian<quint32>(b + 10);
@@ -50,10 +50,10 @@ bool BmpShorterThanItsHeader(const QByteArray& file) {
 
 // The picture named by a dance file's fifth item, or nothing when it cannot be loaded.
 // An empty name means "no picture", which is a null image.
-std::optional<QImage> LoadSheetPicture(const QByteArray& name) {
+std::optional<QImage> loadSheetPicture(const QByteArray& name) {
     if (name.isEmpty()) return QImage();
-    std::optional<QByteArray> bytes = ReadRegularFile(name, kMaxPictureFileBytes);
-    if (!bytes || BmpShorterThanItsHeader(*bytes)) return std::nullopt;
+    std::optional<QByteArray> bytes = readRegularFile(name, kMaxPictureFileBytes);
+    if (!bytes || bmpShorterThanItsHeader(*bytes)) return std::nullopt;
     QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -73,7 +73,7 @@ constexpr qint64 kSettledNs = 2'500'000'000;
 
 // The file a picture name stands for, as it is now; nothing for anything but a regular
 // file, and for a file changed too recently to be told apart by its stamp.
-std::optional<SheetStamp> SettledStampOf(const QByteArray& name) {
+std::optional<SheetStamp> settledStampOf(const QByteArray& name) {
     struct stat st {};
     if (name.isEmpty() || name.contains('\0') || ::stat(name.constData(), &st) != 0 ||
         !S_ISREG(st.st_mode))
@@ -87,7 +87,7 @@ std::optional<SheetStamp> SettledStampOf(const QByteArray& name) {
 }
 
 // Items 1 to 4; nothing when the data ends before the fourth.
-std::optional<DanceHeader> ReadHeaderItems(DanceReader& reader) {
+std::optional<DanceHeader> readHeaderItems(DanceReader& reader) {
     DanceHeader header;
     for (QByteArray* item : {&header.version, &header.author, &header.rights, &header.remarks}) {
         if (reader.atEnd()) return std::nullopt;
@@ -101,11 +101,11 @@ std::optional<DanceHeader> ReadHeaderItems(DanceReader& reader) {
 bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
     // Every failure below but the wrong version answers true: the caller keeps the dance
     // it had, and DanceLast still bounds what the player reads.
-    std::optional<QByteArray> bytes = ReadRegularFile(settings.DncFile, kMaxDanceFileBytes);
+    std::optional<QByteArray> bytes = readRegularFile(settings.DncFile, kMaxDanceFileBytes);
     if (!bytes) return true;
     DanceReader reader(std::move(*bytes));
 
-    std::optional<DanceHeader> header = ReadHeaderItems(reader);
+    std::optional<DanceHeader> header = readHeaderItems(reader);
     if (!header) return true;
     if (header->version != "100") return false;
 
@@ -124,7 +124,7 @@ bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
 
     dance.DanceLoaded = kTrue;
     // Taken before the file is read: a file changed while it is read differs next time.
-    std::optional<SheetStamp> stamp = SettledStampOf(pictureName);
+    std::optional<SheetStamp> stamp = settledStampOf(pictureName);
     if (stamp && dance.sheet) {
         stamp->image = PyonData.cacheKey();
         if (*stamp == *dance.sheet) {
@@ -132,7 +132,7 @@ bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
             return true;
         }
     }
-    std::optional<QImage> picture = LoadSheetPicture(pictureName);
+    std::optional<QImage> picture = loadSheetPicture(pictureName);
     if (!picture) return true;
     PyonData = std::move(*picture);
     dance.DanceLast = int16_t(count - 1);
@@ -141,7 +141,7 @@ bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
     return true;
 }
 
-void InstallBuiltInDance(DanceState& dance) {
+void installBuiltInDance(DanceState& dance) {
     constexpr int16_t kBuiltIn[] = {10, 2, 11, 2, 10, 2, 11, 10, 11, 10, 11, 10, 2,
                                     0,  3, 1,  2, 4,  5, 4,  5,  2,  6,  7,  6,  7,
                                     2,  8, 2,  8, 2,  9, 2,  9,  2,  1,  3,  0,  2};
@@ -150,11 +150,11 @@ void InstallBuiltInDance(DanceState& dance) {
     dance.DanceLast = int16_t(std::size(kBuiltIn) - 1);
 }
 
-std::optional<DanceHeader> ReadDanceHeader(const QByteArray& fileName) {
-    std::optional<QByteArray> bytes = ReadRegularFile(fileName, kMaxDanceFileBytes);
+std::optional<DanceHeader> readDanceHeader(const QByteArray& fileName) {
+    std::optional<QByteArray> bytes = readRegularFile(fileName, kMaxDanceFileBytes);
     if (!bytes) return std::nullopt;
     DanceReader reader(std::move(*bytes));
-    return ReadHeaderItems(reader);
+    return readHeaderItems(reader);
 }
 
 }  // namespace pyon

@@ -38,13 +38,13 @@ struct DanceState {
 bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData);
 
 // The dance built into the program (39 entries). The frame sheet does not change.
-void InstallBuiltInDance(DanceState& dance);
+void installBuiltInDance(DanceState& dance);
 
 // The first four items of a dance file: version, author, rights notice, remarks,
 // as the file's bytes. Empty when the file cannot be opened or read.
 struct DanceHeader {
     QByteArray version, author, rights, remarks;
 };
-std::optional<DanceHeader> ReadDanceHeader(const QByteArray& fileName);
+std::optional<DanceHeader> readDanceHeader(const QByteArray& fileName);
 
 }  // namespace pyon

@@ -11,7 +11,7 @@ namespace {
 
 // d = (d AND m) OR p over one row, four pixels at a time where the compiler has vector
 // instructions (the extension falls back to plain words elsewhere).
-void AndThenOr(uint32_t* d, const uint32_t* m, const uint32_t* p, int width) {
+void andThenOr(uint32_t* d, const uint32_t* m, const uint32_t* p, int width) {
     typedef uint32_t Quad __attribute__((vector_size(16)));
     int x = 0;
     for (; x + 4 <= width; x += 4) {
@@ -63,7 +63,7 @@ void DrawPose(QImage& surface, const QImage& PyonData, int n, int16_t ClockForm)
     const uchar* poseRow = sheet.constBits() + (pose.y() + dy) * sheetStride + (pose.x() + dx) * 4;
     uchar* destRow = surface.bits() + target.y() * surfaceStride + target.x() * 4;
     for (int row = 0; row < target.height(); ++row) {
-        AndThenOr(reinterpret_cast<uint32_t*>(destRow), reinterpret_cast<const uint32_t*>(maskRow),
+        andThenOr(reinterpret_cast<uint32_t*>(destRow), reinterpret_cast<const uint32_t*>(maskRow),
                   reinterpret_cast<const uint32_t*>(poseRow), target.width());
         maskRow += sheetStride;
         poseRow += sheetStride;

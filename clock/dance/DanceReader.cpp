@@ -10,7 +10,7 @@
 
 namespace pyon {
 
-std::optional<QByteArray> ReadRegularFile(const QByteArray& fileName, qsizetype maxBytes) {
+std::optional<QByteArray> readRegularFile(const QByteArray& fileName, qsizetype maxBytes) {
     if (fileName.isEmpty() || fileName.contains('\0')) return std::nullopt;
     // O_NONBLOCK keeps a FIFO without a writer from stalling the clock in open(); the
     // type check below then refuses it along with devices and folders.

@@ -13,7 +13,7 @@ constexpr qsizetype kMaxDanceFileBytes = 4 * 1024 * 1024;
 // The bytes of a regular file of at most `maxBytes`, or nothing when the name is not a
 // regular file (a folder, a device, a FIFO), is too big or cannot be read. Never blocks
 // on a FIFO or a device.
-std::optional<QByteArray> ReadRegularFile(const QByteArray& fileName, qsizetype maxBytes);
+std::optional<QByteArray> readRegularFile(const QByteArray& fileName, qsizetype maxBytes);
 
 // Sequential reading of comma-separated items, as the old toolkit's Input # did it:
 // - blanks (space, tab) before an item are skipped;

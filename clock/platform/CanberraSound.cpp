@@ -2,6 +2,7 @@
 
 #include <canberra.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <type_traits>
 
@@ -63,10 +64,10 @@ const Canberra* LoadCanberra() {
 CanberraSound::CanberraSound(int idleCloseMs) {
     idle_.setSingleShot(true);
     idle_.setInterval(idleCloseMs);
-    QObject::connect(&idle_, &QTimer::timeout, &mainThread_, [this] { CloseWhenQuiet(); });
+    QObject::connect(&idle_, &QTimer::timeout, &mainThread_, [this] { closeWhenQuiet(); });
 }
 
-void CanberraSound::CloseWhenQuiet() {
+void CanberraSound::closeWhenQuiet() {
     if (context_ == nullptr) return;
     int playing = 0;
     if (ca_->context_playing(context_, lastId_, &playing) == CA_SUCCESS && playing != 0) {
@@ -107,8 +108,11 @@ void CanberraSound::SndPlaySound(const QByteArray& file) {
     if (!Open()) return;
     idle_.start();
     if (lastId_ != 0) ca_->context_cancel(context_, lastId_);
-    if (file.isEmpty()) {
-        PlayDefault();
+    // A FIFO or a device would hold libcanberra, and this thread with it, in its open():
+    // only a regular file (or a name that is not there at all) goes to it.
+    struct stat st {};
+    if (file.isEmpty() || (::stat(file.constData(), &st) == 0 && !S_ISREG(st.st_mode))) {
+        playDefault();
         return;
     }
     ca_proplist* props = nullptr;
@@ -121,10 +125,10 @@ void CanberraSound::SndPlaySound(const QByteArray& file) {
     lastIsDefault_ = false;
     int result = ca_->context_play_full(context_, lastId_, props, &CanberraSound::Finished, this);
     ca_->proplist_destroy(props);
-    if (result < 0) PlayDefault();
+    if (result < 0) playDefault();
 }
 
-void CanberraSound::PlayDefault() {
+void CanberraSound::playDefault() {
     idle_.start();
     lastId_ = lastId_ == UINT32_MAX ? 1 : lastId_ + 1;
     lastIsDefault_ = true;
@@ -141,7 +145,7 @@ void CanberraSound::Finished(ca_context*, uint32_t id, int error, void* data) {
         [self, id] {
             // A sound that failed after a newer one started is of no interest any more.
             if (id == self->lastId_ && !self->lastIsDefault_ && self->context_ != nullptr) {
-                self->PlayDefault();
+                self->playDefault();
             }
         },
         Qt::QueuedConnection);

@@ -36,8 +36,8 @@ class CanberraSound : public SoundPlayer {
   private:
     static void Finished(ca_context* context, uint32_t id, int error, void* self);
     bool Open();
-    void PlayDefault();
-    void CloseWhenQuiet();
+    void playDefault();
+    void closeWhenQuiet();
 
     const Canberra* ca_ = nullptr;  // the library, loaded at the first sound
     ca_context* context_ = nullptr;

@@ -25,25 +25,25 @@ struct PortDevice {
 };
 
 // A small file read at once (lock files, /proc/locks); empty when it cannot be read.
-QByteArray ReadSmallFile(const QByteArray& path, qint64 limit) {
+QByteArray readSmallFile(const QByteArray& path, qint64 limit) {
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
     return file.read(limit);
 }
 
 // The lock file's name: the device's path below /dev with '/' as '_' (LCK..ttyS0).
-QByteArray LockFileName(const QByteArray& device) {
+QByteArray lockFileName(const QByteArray& device) {
     QByteArray name = device.startsWith("/dev/") ? device.mid(5) : device;
     name.replace('/', '_');
     return "LCK.." + name;
 }
 
-bool IsLiveOtherProcess(long pid) {
+bool isLiveOtherProcess(long pid) {
     if (pid <= 0 || pid > INT_MAX || pid == long(getpid())) return false;
     return kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-bool AllNumeric(const char* s) {
+bool allNumeric(const char* s) {
     if (*s == '\0') return false;
     for (; *s != '\0'; ++s) {
         if (*s < '0' || *s > '9') return false;
@@ -52,7 +52,7 @@ bool AllNumeric(const char* s) {
 }
 
 // Marks every port whose device another process has open, reading only the fd links.
-void ScanOpenFiles(const std::array<PortDevice, 9>& ports, std::array<bool, 9>& held) {
+void scanOpenFiles(const std::array<PortDevice, 9>& ports, std::array<bool, 9>& held) {
     DIR* proc = opendir("/proc");
     if (proc == nullptr) return;
     const long self = long(getpid());
@@ -64,7 +64,7 @@ void ScanOpenFiles(const std::array<PortDevice, 9>& ports, std::array<bool, 9>& 
         return true;
     };
     while (dirent* process = readdir(proc)) {
-        if (!AllNumeric(process->d_name) || std::atol(process->d_name) == self) continue;
+        if (!allNumeric(process->d_name) || std::atol(process->d_name) == self) continue;
         char fdPath[sizeof process->d_name + 4];
         std::snprintf(fdPath, sizeof fdPath, "%s/fd", process->d_name);
         int fdDirFd = openat(dirfd(proc), fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -93,7 +93,7 @@ void ScanOpenFiles(const std::array<PortDevice, 9>& ports, std::array<bool, 9>& 
 
 }  // namespace
 
-std::array<QByteArray, 9> ComDeviceMapping(const QByteArray& environment, bool isSet) {
+std::array<QByteArray, 9> comDeviceMapping(const QByteArray& environment, bool isSet) {
     std::array<QByteArray, 9> devices;
     if (!isSet) {
         for (int n = 1; n <= 9; ++n)
@@ -112,7 +112,7 @@ std::array<QByteArray, 9> ComDeviceMapping(const QByteArray& environment, bool i
     return devices;
 }
 
-bool LockFileNamesLiveProcess(const QByteArray& contents) {
+bool lockFileNamesLiveProcess(const QByteArray& contents) {
     long pid = 0;
     const QByteArray text = contents.trimmed();
     bool ascii = !text.isEmpty();
@@ -124,10 +124,10 @@ bool LockFileNamesLiveProcess(const QByteArray& contents) {
         std::memcpy(&binary, contents.constData(), 4);
         pid = binary;
     }
-    return IsLiveOtherProcess(pid);
+    return isLiveOtherProcess(pid);
 }
 
-bool ProcLocksHold(const QByteArray& procLocks, dev_t device, ino_t inode) {
+bool procLocksHold(const QByteArray& procLocks, dev_t device, ino_t inode) {
     // "1: POSIX  ADVISORY  WRITE 1234 08:01:393240 0 EOF" - major and minor in hex,
     // the inode in decimal; a waiting lock ("1: -> POSIX ...") is not a held one.
     for (const QByteArray& line : procLocks.split('\n')) {
@@ -149,7 +149,7 @@ bool ProcLocksHold(const QByteArray& procLocks, dev_t device, ino_t inode) {
 ComPorts::ComPorts(std::chrono::milliseconds snapshotLife) : snapshotLife_(snapshotLife) {
     watches_.fill(-1);
     const char* mapping = std::getenv("PYON_COM_DEVICES");
-    devices_ = ComDeviceMapping(mapping ? QByteArray(mapping) : QByteArray(), mapping != nullptr);
+    devices_ = comDeviceMapping(mapping ? QByteArray(mapping) : QByteArray(), mapping != nullptr);
     const char* lockDir = std::getenv("PYON_COM_LOCK_DIR");
     lockDir_ = lockDir && *lockDir ? QByteArray(lockDir) : QByteArray("/var/lock");
 }
@@ -162,14 +162,14 @@ bool ComPorts::isHeldOpen(int n) {
     if (n < 1 || n > 9) return false;
     const auto now = std::chrono::steady_clock::now();
     if (!haveSnapshot_ || now - snapshotTime_ >= snapshotLife_) {
-        TakeSnapshot();
+        takeSnapshot();
         snapshotTime_ = now;
         haveSnapshot_ = true;
     }
     return held_[size_t(n - 1)];
 }
 
-void ComPorts::TakeSnapshot() {
+void ComPorts::takeSnapshot() {
     held_.fill(false);
     std::array<PortDevice, 9> ports;
     bool any = false;
@@ -183,14 +183,14 @@ void ComPorts::TakeSnapshot() {
         std::free(real);
         any = true;
         held_[i] =
-            LockFileNamesLiveProcess(ReadSmallFile(lockDir_ + '/' + LockFileName(devices_[i]), 64));
+            lockFileNamesLiveProcess(readSmallFile(lockDir_ + '/' + lockFileName(devices_[i]), 64));
     }
     if (!any) return;
 
-    const QByteArray locks = ReadSmallFile("/proc/locks", 1 << 20);
+    const QByteArray locks = readSmallFile("/proc/locks", 1 << 20);
     for (size_t i = 0; i < ports.size(); ++i) {
         if (ports[i].exists && !held_[i]) {
-            held_[i] = ProcLocksHold(locks, ports[i].device, ports[i].inode);
+            held_[i] = procLocksHold(locks, ports[i].device, ports[i].inode);
         }
     }
     std::array<QByteArray, 9> canonical;
@@ -199,7 +199,7 @@ void ComPorts::TakeSnapshot() {
     }
     if (openFilesMayHaveChanged(canonical)) {
         openElsewhere_.fill(false);
-        ScanOpenFiles(ports, openElsewhere_);
+        scanOpenFiles(ports, openElsewhere_);
     }
     for (size_t i = 0; i < ports.size(); ++i) held_[i] = held_[i] || openElsewhere_[i];
 }

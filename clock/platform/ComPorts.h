@@ -38,7 +38,7 @@ class ComPorts : public SerialPorts {
     QByteArray devicePath(int n) const { return devices_[size_t(n - 1)]; }
 
   private:
-    void TakeSnapshot();
+    void takeSnapshot();
     // Whether a port's device may have been opened or closed since the last scan.
     bool openFilesMayHaveChanged(const std::array<QByteArray, 9>& canonical);
 
@@ -55,13 +55,13 @@ class ComPorts : public SerialPorts {
 };
 
 // The device mapping PYON_COM_DEVICES describes (see above); empty paths are no port.
-std::array<QByteArray, 9> ComDeviceMapping(const QByteArray& environment, bool isSet);
+std::array<QByteArray, 9> comDeviceMapping(const QByteArray& environment, bool isSet);
 
 // Whether a UUCP lock file's contents (ten-character ASCII pid, or a 4-byte binary pid
 // of the old style) name a live process other than this one.
-bool LockFileNamesLiveProcess(const QByteArray& contents);
+bool lockFileNamesLiveProcess(const QByteArray& contents);
 
 // Whether the text of /proc/locks holds a lock on the file with this device and inode.
-bool ProcLocksHold(const QByteArray& procLocks, dev_t device, ino_t inode);
+bool procLocksHold(const QByteArray& procLocks, dev_t device, ino_t inode);
 
 }  // namespace pyon

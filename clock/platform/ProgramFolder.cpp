@@ -4,7 +4,7 @@
 
 namespace pyon {
 
-QString ProgramFolder() {
+QString findProgramFolder() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
 }
 

@@ -5,6 +5,6 @@
 namespace pyon {
 
 // The folder of the running executable (/proc/self/exe), without a trailing "/".
-QString ProgramFolder();
+QString findProgramFolder();
 
 }  // namespace pyon

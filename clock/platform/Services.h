@@ -35,4 +35,15 @@ class CompanionLink {
     virtual void SendMessage(WindowId to, uint32_t message, int32_t wParam, int32_t lParam) = 0;
 };
 
+// The hook library's exports as the clock calls them (libpyonhook.so). A missing library
+// does nothing and answers 0.
+class HookLink {
+  public:
+    virtual ~HookLink() = default;
+    virtual void PyonSetTopMost(int16_t flag) = 0;
+    virtual void PyonHookStart(WindowId clockWindow) = 0;
+    // Writes a dance file's path into a 255-byte buffer; answers its length, or 0.
+    virtual int16_t GetDanceFileName(WindowId window, char* buffer255) = 0;
+};
+
 }  // namespace pyon

@@ -20,16 +20,4 @@ class TimeSource {
     virtual uint32_t uptimeMs() = 0;
 };
 
-// The real clocks: local time plus a fixed offset in milliseconds, and CLOCK_MONOTONIC.
-class SystemTimeSource : public TimeSource {
-  public:
-    // Makes now() answer `hour:minute:second` at this moment and then advance in real time.
-    void startAt(const TimeOfDay& t);
-    TimeOfDay now() override;
-    uint32_t uptimeMs() override;
-
-  private:
-    int64_t offsetMs_ = 0;
-};
-
 }  // namespace pyon

@@ -35,7 +35,7 @@ std::optional<TimeOfDay> parseTime(const QString& text) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const QStringList& args) {
+CommandLine parseCommandLine(const QStringList& args) {
     CommandLine line;
     for (int i = 0; i < args.size() && line.error.isEmpty(); ++i) {
         const QString& arg = args[i];

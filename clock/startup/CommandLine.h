@@ -20,7 +20,7 @@ struct CommandLine {
 };
 
 // Parses the arguments after the program name.
-CommandLine ParseCommandLine(const QStringList& args);
+CommandLine parseCommandLine(const QStringList& args);
 
 extern const char* const kUsage;
 

@@ -4,13 +4,13 @@
 
 namespace pyon {
 
-QString HelpFilePath(const QString& folder) {
+QString helpFilePath(const QString& folder) {
     QString path = folder;
     if (!path.endsWith(u'/')) path += u'/';
     return path + QStringLiteral("PYONCLOCK.HLP");
 }
 
-std::unique_ptr<QFont> MakeReadoutFont() {
+std::unique_ptr<QFont> makeReadoutFont() {
     auto font = std::make_unique<QFont>();
     // "ＭＳ 明朝" itself is rarely installed on Linux; IPAMincho stands for it.
     font->setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"),
@@ -21,12 +21,12 @@ std::unique_ptr<QFont> MakeReadoutFont() {
     return font;
 }
 
-int RunStartup(Program& program, ProfileReader& profile, StartupPlatform& platform) {
+int runStartup(Program& program, ProfileReader& profile, StartupPlatform& platform) {
     program.settings = LoadSettings(profile, platform.screenTwips(),
                                     [&](int16_t flag) { platform.PyonSetTopMost(flag); });
-    program.helpFile = HelpFilePath(platform.programFolder());
+    program.helpFile = helpFilePath(platform.programFolder());
     program.EditorLaunched = kFalse;
-    program.ReadoutFont = platform.CreateReadoutFont();
+    program.ReadoutFont = platform.createReadoutFont();
     platform.showClockWindowModally(program);
     program.ReadoutFont.reset();
     return 0;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/Program.h"
 #include "settings/ProfileStore.h"
-#include "startup/Program.h"
 
 namespace pyon {
 
@@ -18,19 +18,19 @@ class StartupPlatform {
     virtual void PyonSetTopMost(int16_t flag) = 0;
     virtual std::optional<ScreenTwips> screenTwips() = 0;
     virtual QString programFolder() = 0;
-    virtual std::unique_ptr<QFont> CreateReadoutFont() = 0;
+    virtual std::unique_ptr<QFont> createReadoutFont() = 0;
     // Shows the clock window; returns when the window system has closed it.
     virtual void showClockWindowModally(Program& program) = 0;
 };
 
 // The program's entry: settings, help file, EditorLaunched, ReadoutFont, the clock
 // window until it closes, then the font is deleted. Answers the exit status.
-int RunStartup(Program& program, ProfileReader& profile, StartupPlatform& platform);
+int runStartup(Program& program, ProfileReader& profile, StartupPlatform& platform);
 
 // The help file: the folder, a "/" unless it ends in one, and "PYONCLOCK.HLP".
-QString HelpFilePath(const QString& folder);
+QString helpFilePath(const QString& folder);
 
 // ReadoutFont: 20 pixels high, bold, the Mincho face or the installed face standing for it.
-std::unique_ptr<QFont> MakeReadoutFont();
+std::unique_ptr<QFont> makeReadoutFont();
 
 }  // namespace pyon

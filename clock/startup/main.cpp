@@ -7,22 +7,25 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "clockwindow/Clock.h"
 #include "clockwindow/Form1.h"
 #include "platform/CanberraSound.h"
 #include "platform/ComPorts.h"
+#include "platform/HookLibrary.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TimeSource.h"
+#include "platform/SystemTimeSource.h"
 #include "settings/ProfileStore.h"
 #include "startup/CommandLine.h"
-#include "startup/HookLibrary.h"
 #include "startup/Startup.h"
+#include "x11/RepaintRequests.h"
 #include "x11/X11CompanionLink.h"
+#include "x11/X11Desktop.h"
 
 namespace {
 
 using namespace pyon;
 
-bool DisplayAvailable() {
+bool displayAvailable() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     bool ok = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
@@ -30,32 +33,41 @@ bool DisplayAvailable() {
 }
 
 // Twips per pixel: 1440 divided by the screen's logical DPI (15 at 96 DPI).
-int TwipsPerPixel(const QScreen* screen) {
+int twipsPerPixel(const QScreen* screen) {
     double dpi = screen->logicalDotsPerInchX();
     return dpi > 0 ? qRound(1440.0 / dpi) : 15;
 }
 
-std::optional<ScreenTwips> PrimaryScreenTwips() {
+std::optional<ScreenTwips> primaryScreenTwips() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return std::nullopt;
-    int tpp = TwipsPerPixel(screen);
+    int tpp = twipsPerPixel(screen);
     return ScreenTwips{screen->geometry().width() * tpp, screen->geometry().height() * tpp};
 }
 
 class RealStartup : public StartupPlatform {
   public:
-    RealStartup(HookLibrary& hook, QString folder) : hook_(hook), folder_(std::move(folder)) {}
-    void PyonSetTopMost(int16_t flag) override { hook_.PyonSetTopMost(flag); }
-    std::optional<ScreenTwips> screenTwips() override { return PrimaryScreenTwips(); }
+    RealStartup(Services& services, QString folder)
+        : services_(services), folder_(std::move(folder)) {}
+    void PyonSetTopMost(int16_t flag) override { services_.hook.PyonSetTopMost(flag); }
+    std::optional<ScreenTwips> screenTwips() override { return primaryScreenTwips(); }
     QString programFolder() override { return folder_; }
-    std::unique_ptr<QFont> CreateReadoutFont() override { return MakeReadoutFont(); }
+    std::unique_ptr<QFont> createReadoutFont() override { return makeReadoutFont(); }
     void showClockWindowModally(Program& program) override {
-        Form1 form(program);
-        form.showModally();
+        x11::X11Desktop desktop;
+        Form1 form(desktop);
+        // The X window exists from here on, so its class is set before it is ever mapped.
+        desktop.prepareWindow(form.clockWindow(), "pyonclock", "PyonClock");
+        Clock clock(program, services_, form, desktop);
+        form.attach(clock);
+        x11::RepaintRequests repaints(form.clockWindow(), [&clock] { clock.requestRepaint(); });
+        clock.start();
+        form.show();
+        QApplication::exec();
     }
 
   private:
-    HookLibrary& hook_;
+    Services& services_;
     QString folder_;
 };
 
@@ -64,7 +76,7 @@ class RealStartup : public StartupPlatform {
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    CommandLine line = ParseCommandLine(args);
+    CommandLine line = parseCommandLine(args);
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "pyonclock: %s (try 'pyonclock --help')\n", qPrintable(line.error));
         return 2;
@@ -79,22 +91,22 @@ int main(int argc, char** argv) {
     }
 
     if (line.autostart != AutostartRequest::None)
-        return RunAutostart(line.autostart, ProgramFolder());
+        return RunAutostart(line.autostart, findProgramFolder());
 
     // The profile path is taken before the program's folder becomes the current folder.
     QString profilePath = line.profile.isEmpty() ? ProfileStore::defaultPath()
                                                  : QFileInfo(line.profile).absoluteFilePath();
-    QString folder = ProgramFolder();
+    QString folder = findProgramFolder();
     QDir::setCurrent(folder);
     ProfileStore profile(profilePath);
-    bool display = DisplayAvailable();
+    bool display = displayAvailable();
 
     if (line.printSettings) {
         std::unique_ptr<QGuiApplication> app;
         std::optional<ScreenTwips> screen;
         if (display) {
             app = std::make_unique<QGuiApplication>(argc, argv);
-            screen = PrimaryScreenTwips();
+            screen = primaryScreenTwips();
         } else {
             std::fputs("pyonclock: no display, so positions are not pulled back onto the screen\n",
                        stderr);
@@ -117,17 +129,12 @@ int main(int argc, char** argv) {
     if (line.time) time.startAt(*line.time);
     HookLibrary hook(folder + QStringLiteral("/libpyonhook.so"));
 
-    Program program;
-    program.profile = &profile;
-    program.hook = &hook;
-    program.time = &time;
     CanberraSound sound;
     ComPorts serial;
     X11CompanionLink companions;
-    program.sound = &sound;
-    program.serial = &serial;
-    program.companions = &companions;
+    Services services{time, sound, serial, companions, hook, profile};
 
-    RealStartup platform(hook, folder);
-    return RunStartup(program, profile, platform);
+    Program program;
+    RealStartup platform(services, folder);
+    return runStartup(program, profile, platform);
 }

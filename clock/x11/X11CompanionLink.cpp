@@ -24,7 +24,7 @@ bool X11CompanionLink::Connect() {
 
 // Nothing is ever asked to be delivered to this connection but the errors of sends to
 // windows that have gone meanwhile; they are read away so they do not pile up.
-void X11CompanionLink::DropEvents() {
+void X11CompanionLink::dropEvents() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
 }
 
@@ -33,7 +33,7 @@ WindowId X11CompanionLink::FindWindow(const QByteArray& windowClass, const QByte
     const std::string cls = windowClass.toStdString();
     const std::string name = title ? title->toStdString() : std::string();
     WindowId found = pyonproto::FindWindow(connection_, atoms_, cls, title ? &name : nullptr);
-    DropEvents();
+    dropEvents();
     return found;
 }
 
@@ -46,7 +46,7 @@ void X11CompanionLink::SendMessage(WindowId to, uint32_t message, int32_t wParam
     m.replyWindow = 0;
     m.serial = ++serial_;
     pyonproto::Send(connection_, atoms_, to, m);
-    DropEvents();
+    dropEvents();
 }
 
 }  // namespace pyon

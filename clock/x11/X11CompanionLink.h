@@ -23,7 +23,7 @@ class X11CompanionLink : public CompanionLink {
 
   private:
     bool Connect();
-    void DropEvents();
+    void dropEvents();
 
     xcb_connection_t* connection_ = nullptr;
     pyonproto::Atoms atoms_;

@@ -1,11 +1,17 @@
 #include "x11/X11Desktop.h"
 
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb_icccm.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,6 +27,12 @@ struct FreeDeleter {
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// How long the windows that the clock uncovered get to repaint before the capture.
+constexpr int kRepaintBeneathMs = 40;
+// How long the window manager gets to carry out a move of the clock: on a busy machine it
+// can take a few hundred milliseconds, and capturing before it would capture the clock.
+constexpr int kMoveTimeoutMs = 1000;
 
 }  // namespace
 
@@ -70,6 +82,7 @@ X11Desktop::X11Desktop() {
 }
 
 X11Desktop::~X11Desktop() {
+    if (watch_ != nullptr) xcb_disconnect(watch_);
     if (c_ != nullptr && gc_ != 0) xcb_free_gc(c_, gc_);
     if (shm_ != nullptr) {
         if (c_ != nullptr) xcb_shm_detach(c_, shm_->seg);
@@ -79,11 +92,13 @@ X11Desktop::~X11Desktop() {
     }
 }
 
-void X11Desktop::setWmClass(WindowId window, const QByteArray& instance, const QByteArray& cls) {
+void X11Desktop::prepareWindow(WindowId window, const QByteArray& instance, const QByteArray& cls) {
     if (c_ == nullptr) return;
     // WM_CLASS is the instance and the class, each ending in a zero byte.
     QByteArray value = instance + '\0' + cls + '\0';
     xcb_icccm_set_wm_class(c_, window, uint32_t(value.size()), value.constData());
+    const uint32_t whitePixel = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->white_pixel;
+    xcb_change_window_attributes(c_, window, XCB_CW_BACK_PIXEL, &whitePixel);
     xcb_flush(c_);
 }
 
@@ -105,7 +120,7 @@ WindowId X11Desktop::topWindow() {
     return n > 0 ? children[n - 1] : 0;
 }
 
-void X11Desktop::raise(WindowId window) {
+void X11Desktop::raiseWithoutActivating(WindowId window) {
     if (c_ == nullptr) return;
     // A managed window's request goes to the window manager, which restacks its frame.
     const uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -120,8 +135,9 @@ QPoint X11Desktop::origin(WindowId window) {
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
 }
 
-void X11Desktop::putImage(WindowId window, const QImage& image, int width, int height) {
-    if (c_ == nullptr || image.depth() != 32) return;
+bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int height) {
+    if (c_ == nullptr) return false;
+    if (image.depth() != 32) return true;
     if (gc_ == 0 || gcWindow_ != window) {
         if (gc_ != 0) xcb_free_gc(c_, gc_);
         gc_ = xcb_generate_id(c_);
@@ -134,10 +150,10 @@ void X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
     }
     // RGB32 is the ZPixmap layout of 24- and 32-bit TrueColor windows, so whole rows
     // go out as they lie in the image; the window clips what lies beyond its width.
-    if (depth_ != 24 && depth_ != 32) return;
+    if (depth_ != 24 && depth_ != 32) return true;
     width = std::min(width, image.width());
     height = std::min(height, image.height());
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return true;
     if (shm_ != nullptr && image.constBits() == shm_->memory) {
         // The server reads the pixels while it carries the request out; the tick does not
         // touch the image again before its next firing, half a second later.
@@ -145,19 +161,21 @@ void X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
                           uint16_t(width), uint16_t(height), 0, 0, depth_,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm_->seg, 0);
         xcb_flush(c_);
-        return;
+        return true;
     }
     const int stride = int(image.bytesPerLine());
     const uint16_t rowPixels = uint16_t(stride / 4);
     xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, rowPixels, uint16_t(height), 0, 0, 0,
                   depth_, uint32_t(stride * height), image.constBits());
     xcb_flush(c_);
+    return true;
 }
 
-void X11Desktop::clear(WindowId window) {
-    if (c_ == nullptr) return;
+bool X11Desktop::clear(WindowId window) {
+    if (c_ == nullptr) return false;
     xcb_clear_area(c_, 0, window, 0, 0, 0, 0);
     xcb_flush(c_);
+    return true;
 }
 
 void X11Desktop::sync() {
@@ -165,11 +183,114 @@ void X11Desktop::sync() {
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
 }
 
-bool X11Desktop::isExpose(const void* xcbEvent, WindowId window) {
-    auto* e = static_cast<const xcb_generic_event_t*>(xcbEvent);
-    if ((e->response_type & 0x7f) != XCB_EXPOSE) return false;
-    auto* x = static_cast<const xcb_expose_event_t*>(xcbEvent);
-    return x->window == window && x->count == 0;
+bool X11Desktop::viewable(WindowId window) {
+    Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool X11Desktop::openWatch() {
+    if (watch_ != nullptr && xcb_connection_has_error(watch_) == 0) return true;
+    if (watch_ != nullptr) xcb_disconnect(watch_);
+    watch_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(watch_) == 0) return true;
+    xcb_disconnect(watch_);
+    watch_ = nullptr;
+    return false;
+}
+
+template <typename Done>
+void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
+    const bool watching = openWatch();
+    if (watching) {
+        // Told of every move of a top-level window (the manager moves its frame) and of
+        // the window itself; asked before the move, so no notification can be missed.
+        const uint32_t substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &substructure);
+        xcb_change_window_attributes(watch_, window, XCB_CW_EVENT_MASK, &structure);
+        std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
+    }
+    const int32_t place[] = {to.x(), to.y()};
+    xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_flush(c_);
+    if (!watching) {
+        sync();
+        return;
+    }
+
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        Reply<xcb_translate_coordinates_reply_t> r(xcb_translate_coordinates_reply(
+            watch_, xcb_translate_coordinates(watch_, window, root_, 0, 0), nullptr));
+        if (!r || done(QPoint(r->dst_x, r->dst_y))) break;
+        // Each notification that arrived is a reason to look again; without one, wait for
+        // the next, within what is left of the bound.
+        bool notified = false;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(watch_)) {
+            std::free(e);
+            notified = true;
+        }
+        const qint64 left = kMoveTimeoutMs - t.elapsed();
+        if (left <= 0) break;
+        if (notified) continue;
+        pollfd fd{xcb_get_file_descriptor(watch_), POLLIN, 0};
+        if (poll(&fd, 1, int(left)) <= 0) break;
+        if (xcb_connection_has_error(watch_) != 0) break;
+    }
+    const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &none);
+    xcb_change_window_attributes(watch_, window, XCB_CW_EVENT_MASK, &none);
+    std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
+    while (xcb_generic_event_t* e = xcb_poll_for_event(watch_)) std::free(e);
+    // What the server told the clock's own connection of the move (the Expose of the
+    // window back in its place above all) has arrived before the caller lets events run.
+    sync();
+}
+
+void X11Desktop::stepAside(WindowId window, QRect place) {
+    if (c_ == nullptr || !viewable(window)) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    int left = screen ? screen->virtualGeometry().right() + 1 : 1024;
+    // Window managers keep a tenth of a window on the screen, so a clock near the right
+    // edge would still cover its own place there: it steps aside to the left instead.
+    if (place.x() + 2 * place.width() > left) left = -place.width();
+    const QPoint from = origin(window);
+    // The capture must not start before the window has left its place.
+    moveAndWait(window, QPoint(left, place.y()), [&](QPoint now) { return now != from; });
+}
+
+void X11Desktop::stepBack(WindowId window, QPoint place) {
+    if (c_ == nullptr || !viewable(window)) return;
+    // Nor may the composition end before the window is back.
+    moveAndWait(window, place, [&](QPoint now) { return now == place; });
+}
+
+void X11Desktop::waitForWindowsBeneath() {
+    if (c_ == nullptr) return;
+    sync();
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    } while (t.elapsed() < kRepaintBeneathMs);
+    sync();
+}
+
+void X11Desktop::grab(QRect area, QImage& into) {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (s == nullptr) return;
+    // Only the part on the screen can be captured.
+    const QRect part = area & s->virtualGeometry();
+    if (part.isEmpty()) return;
+    const QImage shot = s->grabWindow(0, part.x(), part.y(), part.width(), part.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    QPainter p(&into);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(part.topLeft() - area.topLeft(), shot);
 }
 
 }  // namespace pyon::x11

@@ -41,7 +41,7 @@ class ShippedDancesTest : public QObject {
         dance.DanceLast = -2;  // a load that stops short leaves this
         QImage sheet;
         const bool ok = pyon::LoadDance(settings, dance, sheet);
-        const std::optional<pyon::DanceHeader> header = pyon::ReadDanceHeader(settings.DncFile);
+        const std::optional<pyon::DanceHeader> header = pyon::readDanceHeader(settings.DncFile);
         QDir::setCurrent(before);
 
         QVERIFY(ok);

@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <functional>
 
-#include "clockwindow/ClockHost.h"
 #include "clockwindow/ClockWindowRules.h"
 
 // The time of day and the uptime, set by the test.
@@ -20,7 +19,8 @@ struct FakeTime : pyon::TimeSource {
     uint32_t uptimeMs() override { return uptime; }
 };
 
-struct RecordingHost : pyon::ClockHost {
+// The window, the desktop, the stage and the hook library in one recording.
+struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon::HookLink {
     QStringList calls;
     pyon::WindowId top = 0x100;  // the clock itself is 0x100
     QRect rect{100, 60, 104, 98};
@@ -32,14 +32,9 @@ struct RecordingHost : pyon::ClockHost {
 
     void log(const QString& s) { calls << s; }
 
+    // ClockWindow
     pyon::WindowId clockWindow() override { return 0x100; }
-    pyon::WindowId topWindow() override {
-        log(QStringLiteral("topWindow"));
-        return top;
-    }
-    void raiseWithoutActivating() override { log(QStringLiteral("raise")); }
     int twipsPerPixel() override { return 15; }
-    int screenWidth() override { return 1024; }
     QRect windowRect() override { return rect; }
     void resizeWindow(int w, int h) override {
         rect.setSize(QSize(w, h));
@@ -49,21 +44,46 @@ struct RecordingHost : pyon::ClockHost {
         rect.moveTo(x, y);
         log(QStringLiteral("move %1,%2").arg(x).arg(y));
     }
-    void moveWindowLeft(int left) override {
-        rect.moveLeft(left);
-        log(QStringLiteral("moveLeft %1").arg(left));
-    }
     QPoint clientToScreen(QPoint p) override { return p + rect.topLeft(); }
     void letEventsRun() override {
         log(QStringLiteral("events"));
         if (duringEvents) duringEvents();
     }
-    void waitForWindowsBeneath() override { log(QStringLiteral("waitBeneath")); }
     int timer1Interval() override { return interval; }
     void setTimer1Interval(int ms) override {
         interval = ms;
         log(QStringLiteral("interval %1").arg(ms));
     }
+    void showPicture(const QImage&) override { log(QStringLiteral("showPicture")); }
+    void putPicture(const QImage&, int, int) override { log(QStringLiteral("putPicture")); }
+    void clearWindow(const QImage&) override { log(QStringLiteral("clearWindow")); }
+    void setStopVisible(bool visible) override { log(QStringLiteral("stop %1").arg(visible)); }
+    void repaintStop() override { log(QStringLiteral("repaintStop")); }
+    void openSettingsDialog() override { log(QStringLiteral("settingsDialog")); }
+
+    // Desktop
+    pyon::WindowId topWindow() override {
+        log(QStringLiteral("topWindow"));
+        return top;
+    }
+    void raiseWithoutActivating(pyon::WindowId) override { log(QStringLiteral("raise")); }
+    QPoint origin(pyon::WindowId) override { return rect.topLeft(); }
+    void stepAside(pyon::WindowId, QRect place) override {
+        // Aside, the window stands off the screen's right edge (1024 pixels wide).
+        rect.moveLeft(1024);
+        log(QStringLiteral("stepAside from %1").arg(place.x()));
+    }
+    void stepBack(pyon::WindowId, QPoint place) override {
+        rect.moveTopLeft(place);
+        log(QStringLiteral("stepBack %1").arg(place.x()));
+    }
+    void waitForWindowsBeneath() override { log(QStringLiteral("waitBeneath")); }
+    void grab(QRect, QImage&) override { log(QStringLiteral("desktopGrab")); }
+    QImage sharedImage(int w, int h) override { return QImage(w, h, QImage::Format_RGB32); }
+    bool putImage(pyon::WindowId, const QImage&, int, int) override { return true; }
+    bool clear(pyon::WindowId) override { return true; }
+
+    // ClockStage
     void grabScreen(int x, int y, int w, int h) override {
         log(QStringLiteral("grab %1,%2 %3x%4").arg(x).arg(y).arg(w).arg(h));
     }
@@ -91,33 +111,39 @@ struct RecordingHost : pyon::ClockHost {
     void showDisplayArea(int w, int h) override {
         log(QStringLiteral("showDisplayArea %1x%2").arg(w).arg(h));
     }
-    void repaintStop() override { log(QStringLiteral("repaintStop")); }
     bool loadDance() override {
         log(QStringLiteral("loadDance"));
         if (danceLoads && dance) dance->DanceLoaded = pyon::kTrue;
         return danceLoads;
     }
+    void randomDanceChange() override { log(QStringLiteral("randomDanceChange")); }
     void startChecks(const pyon::TimeOfDay& t) override {
         log(QStringLiteral("startChecks %1:%2:%3").arg(t.hour).arg(t.minute).arg(t.second));
     }
     void ringingStep() override { log(QStringLiteral("ringingStep")); }
-    void randomDanceChange() override { log(QStringLiteral("randomDanceChange")); }
+    void pressStop() override { log(QStringLiteral("pressStop")); }
     void captionBarClock() override { log(QStringLiteral("captionBarClock")); }
-    void openSettingsDialog() override { log(QStringLiteral("settingsDialog")); }
+
+    // HookLink
+    void PyonSetTopMost(int16_t flag) override {
+        log(QStringLiteral("PyonSetTopMost %1").arg(flag));
+    }
     void PyonHookStart(pyon::WindowId w) override {
         log(QStringLiteral("PyonHookStart 0x%1").arg(w, 0, 16));
     }
+    int16_t GetDanceFileName(pyon::WindowId, char*) override { return 0; }
 };
 
 // The rules with everything they hold, ready to tick.
 struct RulesFixture {
     RecordingHost host;
-    pyon::Settings settings;
-    pyon::DanceState dance;
+    pyon::Program program;
+    pyon::Settings& settings = program.settings;
+    pyon::DanceState& dance = program.dance;
     pyon::RingState ring;
-    uint32_t LastDanceChange = 0;
+    uint32_t& LastDanceChange = program.LastDanceChange;
     FakeTime time;
-    pyon::ClockWindowRules rules{host, settings, dance, ring, LastDanceChange, time};
+    pyon::ClockWindowRules rules{host, host, host, host, time, program, ring};
 
     RulesFixture() {
         host.dance = &dance;

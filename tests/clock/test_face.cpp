@@ -22,7 +22,7 @@ QImage Surface(QRgb fill) {
 
 QImage Hands(int h, int m, int s) {
     QImage image = Surface(kBackground);
-    DrawHands(image, HandAngles(h, m, s), kCentre);
+    drawHands(image, HandAngles(h, m, s), kCentre);
     return image;
 }
 
@@ -73,9 +73,9 @@ QRect Difference(const QImage& a, const QImage& b) {
 }
 
 QImage Readout(int h, int m, int s) {
-    static const std::unique_ptr<QFont> font = MakeReadoutFont();
+    static const std::unique_ptr<QFont> font = makeReadoutFont();
     QImage image = Surface(kWhite);
-    DrawReadout(image, *font, TimeOfDay{h, m, s});
+    drawReadout(image, *font, TimeOfDay{h, m, s});
     return image;
 }
 
@@ -105,7 +105,7 @@ class FaceTest : public QObject {
         QFETCH(double, minute);
         QFETCH(double, second);
         const HandAngleSet a = HandAngles(h, m, s);
-        QCOMPARE(DrawnHourAngle(a), hour);
+        QCOMPARE(drawnHourAngle(a), hour);
         QCOMPARE(a.MinuteAngle, minute);
         QCOMPARE(a.SecondAngle, second);
     }
@@ -230,7 +230,7 @@ class FaceTest : public QObject {
                 watch.setPixel(x + 104, y + 98, 0xff808080);
             }
         QImage buff = Surface(0x3a6ea5);
-        LayFace(buff, watch, int16_t(form));
+        layFace(buff, watch, int16_t(form));
         QCOMPARE(At(buff, {2, 2}), corner);
         QCOMPARE(At(buff, {52, 49}), middle);
         // Only the 104 x 98 cell is laid.

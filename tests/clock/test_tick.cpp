@@ -8,8 +8,8 @@ using namespace pyon;
 
 namespace {
 
-const QStringList kRoundComposition = {"moveLeft 1024",      "events",       "waitBeneath",
-                                       "grab 100,60 104x98", "moveLeft 100", "events",
+const QStringList kRoundComposition = {"stepAside from 100", "events",       "waitBeneath",
+                                       "grab 100,60 104x98", "stepBack 100", "events",
                                        "layFace 0",          "showBuff"};
 
 bool Composed(const QStringList& calls) { return calls.contains(QStringLiteral("showBuff")); }

@@ -277,7 +277,7 @@ void TestDanceFile::failedLoadsCloseTheFile() {
     for (const char* name : {"old.dnc", "range.dnc", "nobmp.dnc", "pipe", "SHORT.BMP"}) {
         run.load(name);
         QCOMPARE(openDescriptors(), before);
-        ReadDanceHeader(name);
+        readDanceHeader(name);
         QCOMPARE(openDescriptors(), before);
     }
     run.load("good.dnc");
@@ -319,7 +319,7 @@ void TestDanceFile::header_data() {
 void TestDanceFile::header() {
     QFETCH(QByteArray, content);
     writeFile("header.dnc", content);
-    std::optional<DanceHeader> header = ReadDanceHeader("header.dnc");
+    std::optional<DanceHeader> header = readDanceHeader("header.dnc");
     QVERIFY(header);
     QTEST(header->version, "version");
     QTEST(header->author, "author");
@@ -339,12 +339,12 @@ void TestDanceFile::headerCannotBeRead_data() {
 
 void TestDanceFile::headerCannotBeRead() {
     QFETCH(QByteArray, name);
-    QVERIFY(!ReadDanceHeader(name));
+    QVERIFY(!readDanceHeader(name));
 }
 
 void TestDanceFile::builtInDance() {
     LoadRun run;
-    InstallBuiltInDance(run.dance);
+    installBuiltInDance(run.dance);
     const QList<int> expected{10, 2, 11, 2, 10, 2, 11, 10, 11, 10, 11, 10, 2, 0, 3, 1, 2, 4, 5, 4,
                               5,  2, 6,  7, 6,  7, 2,  8,  2,  8,  2,  9,  2, 9, 2, 1, 3, 0, 2};
     QCOMPARE(QList<int>(run.dance.DanceData.begin(), run.dance.DanceData.begin() + 40),

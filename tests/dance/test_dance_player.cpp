@@ -127,7 +127,7 @@ void TestDancePlayer::initTestCase() {
 
 void TestDancePlayer::builtInSequenceFromStartUp() {
     DanceState dance;
-    InstallBuiltInDance(dance);
+    installBuiltInDance(dance);
     int32_t DancePos = 0;
     QList<int> shown;
     for (int tick = 0; tick < 78; ++tick) {
@@ -179,7 +179,7 @@ void TestDancePlayer::stepAfterNewDance() {
     Settings settings;
     settings.DncFile = "new.dnc";
     DanceState dance;
-    InstallBuiltInDance(dance);
+    installBuiltInDance(dance);
     QImage sheet;
     QVERIFY(LoadDance(settings, dance, sheet));
     QCOMPARE(int(dance.DanceLast), entries - 1);
@@ -337,7 +337,7 @@ void TestDancePlayer::randomChange() {
     Settings settings;
     settings.DanceRndSw = switchedOn ? kTrue : kFalse;
     DanceState dance;
-    InstallBuiltInDance(dance);
+    installBuiltInDance(dance);
     QImage sheet(8, 8, QImage::Format_RGB32);
     sheet.fill(kOldColour);
     FakeTime time;

@@ -69,7 +69,7 @@ class AutostartTest : public QObject {
     void parse() {
         QFETCH(QStringList, args);
         QFETCH(int, request);
-        const pyon::CommandLine line = pyon::ParseCommandLine(args);
+        const pyon::CommandLine line = pyon::parseCommandLine(args);
         QCOMPARE(line.error.isEmpty() ? int(line.autostart) : -1, request);
     }
 

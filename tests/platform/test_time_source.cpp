@@ -2,7 +2,7 @@
 // then advances in real time, to the millisecond.
 #include <QtTest>
 
-#include "platform/TimeSource.h"
+#include "platform/SystemTimeSource.h"
 
 using namespace pyon;
 

@@ -127,7 +127,7 @@ class DanceEditsTest : public QObject {
         QCOMPARE(int(dance.DanceLast), int(expected.size()) - 1);
         QCOMPARE(Poses(dance.DanceData.begin(), dance.DanceData.begin() + expected.size()),
                  expected);
-        const std::optional<pyon::DanceHeader> header = pyon::ReadDanceHeader(settings.DncFile);
+        const std::optional<pyon::DanceHeader> header = pyon::readDanceHeader(settings.DncFile);
         QVERIFY(header);
         QCOMPARE(pyonedit::FromShiftJis(header->author), editor.document().author);
         QCOMPARE(pyonedit::FromShiftJis(header->rights), editor.document().rights);

@@ -217,7 +217,7 @@ class DanceFileTest : public QObject {
         const QString path = dir.filePath(QStringLiteral("h.DNC"));
         QCOMPARE(pyonedit::SaveDance(path, doc), QString());
         const std::optional<pyon::DanceHeader> header =
-            pyon::ReadDanceHeader(QFile::encodeName(path));
+            pyon::readDanceHeader(QFile::encodeName(path));
         QVERIFY(header);
         QCOMPARE(header->version, QByteArray("100"));
         for (const QByteArray& item : {header->author, header->rights, header->remarks}) {

@@ -123,7 +123,7 @@ class ComPortsTest : public QObject {
         QFETCH(QByteArray, environment);
         QFETCH(bool, isSet);
         QFETCH(QByteArrayList, devices);
-        const auto mapping = ComDeviceMapping(environment, isSet);
+        const auto mapping = comDeviceMapping(environment, isSet);
         QCOMPARE(QByteArrayList(mapping.begin(), mapping.end()), devices);
     }
 
@@ -149,7 +149,7 @@ class ComPortsTest : public QObject {
         QFETCH(QByteArray, line);
         QFETCH(bool, held);
         const QByteArray text = "2: POSIX  ADVISORY  WRITE 1 00:05:12 0 EOF\n" + line + '\n';
-        QCOMPARE(ProcLocksHold(text, makedev(0x1a, 0x2b), 777), held);
+        QCOMPARE(procLocksHold(text, makedev(0x1a, 0x2b), 777), held);
     }
 
   private:

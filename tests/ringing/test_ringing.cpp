@@ -34,8 +34,8 @@ struct Rig {
                 events.tick = 2 * s + half;
                 if (onTick) onTick(events.tick);
                 const int t = s % 86400;
-                ringer.StartChecks({t / 3600, t / 60 % 60, t % 60});
-                if (state.Ringing) ringer.RingingStep(display, sheet);
+                ringer.startChecks({t / 3600, t / 60 % 60, t % 60});
+                if (state.Ringing) ringer.ringingStep(display, sheet);
             }
         }
     }
@@ -299,9 +299,9 @@ class RingingTest : public QObject {
         Rig rig;
         rig.settings.KiraSwitch = kira == "on" ? kTrue : kFalse;
         const int start = 2 * At(15, 0, 0);
-        if (ticks == 0) rig.host.pendingClick = [&] { rig.ringer.PressStop(); };
+        if (ticks == 0) rig.host.pendingClick = [&] { rig.ringer.pressStop(); };
         rig.run(At(14, 59, 59), 62, [&](int tick) {
-            if (ticks > 0 && tick == start + ticks) rig.ringer.PressStop();
+            if (ticks > 0 && tick == start + ticks) rig.ringer.pressStop();
         });
         const QList<Ringing> ringings = SplitRingings(rig.events);
         QCOMPARE(ringings.size(), 1);
@@ -352,7 +352,7 @@ class RingingTest : public QObject {
         QFETCH(QByteArray, text);
         QFETCH(int, hour);
         QFETCH(int, minute);
-        auto parsed = ParseAlarmTime(text);
+        auto parsed = parseAlarmTime(text);
         QCOMPARE(parsed.has_value(), hour >= 0);
         if (parsed) {
             QCOMPARE(parsed->hour, hour);
@@ -389,7 +389,7 @@ class RingingTest : public QObject {
         }
         rig.settings.ClockForm = int16_t(clockForm);
         rig.state = {2, int16_t(phase), true, false};
-        rig.ringer.RingingStep(rig.display, rig.sheet);
+        rig.ringer.ringingStep(rig.display, rig.sheet);
 
         const QRgb grey = QColor(Qt::gray).rgb();
         const QRect cell(at, QSize(50, 63));
@@ -427,7 +427,7 @@ class RingingTest : public QObject {
         Rig rig;
         rig.sheet = sheet.isValid() ? BellSheet(sheet.width(), sheet.height()) : QImage();
         rig.state = {2, 0, true, false};
-        rig.ringer.RingingStep(rig.display, rig.sheet);
+        rig.ringer.ringingStep(rig.display, rig.sheet);
         QImage expected(104, 98, QImage::Format_RGB32);
         expected.fill(Qt::gray);
         const QRect drawn = QRect(27, 15, columns, rows) & BellShape().translated(27, 15);

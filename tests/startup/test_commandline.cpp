@@ -51,7 +51,7 @@ class CommandLineTest : public QObject {
         QFETCH(QString, time);
         QFETCH(bool, settings);
         QFETCH(bool, failed);
-        CommandLine line = ParseCommandLine(args);
+        CommandLine line = parseCommandLine(args);
         QCOMPARE(!line.error.isEmpty(), failed);
         if (failed) return;
         QCOMPARE(line.profile, profile);

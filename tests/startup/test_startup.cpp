@@ -26,8 +26,8 @@ struct Recorder : ProfileReader, StartupPlatform {
     }
     std::optional<ScreenTwips> screenTwips() override { return ScreenTwips{15360, 11520}; }
     QString programFolder() override { return QStringLiteral("/opt/pyonclock"); }
-    std::unique_ptr<QFont> CreateReadoutFont() override {
-        events << QStringLiteral("CreateReadoutFont");
+    std::unique_ptr<QFont> createReadoutFont() override {
+        events << QStringLiteral("createReadoutFont");
         return std::make_unique<QFont>();
     }
     void showClockWindowModally(Program& p) override {
@@ -49,7 +49,7 @@ class StartupTest : public QObject {
         r.topToWindowStored = -1;
         Program program;
         program.EditorLaunched = kTrue;
-        int status = RunStartup(program, r, r);
+        int status = runStartup(program, r, r);
 
         QCOMPARE(status, 0);
         const QStringList expected = {
@@ -72,7 +72,7 @@ class StartupTest : public QObject {
             "read MousePattern",
             "read PositionTop",
             "read DncFile",
-            "CreateReadoutFont",
+            "createReadoutFont",
             "show help=/opt/pyonclock/PYONCLOCK.HLP editor=0 font=1",
         };
         QCOMPARE(r.events, expected);
@@ -94,11 +94,11 @@ class StartupTest : public QObject {
     void helpFile() {
         QFETCH(QString, folder);
         QFETCH(QString, help);
-        QCOMPARE(HelpFilePath(folder), help);
+        QCOMPARE(helpFilePath(folder), help);
     }
 
     void readoutFont() {
-        auto font = MakeReadoutFont();
+        auto font = makeReadoutFont();
         QCOMPARE(font->pixelSize(), 20);
         QCOMPARE(font->weight(), QFont::Bold);
         QCOMPARE(font->styleHint(), QFont::Serif);

@@ -1,17 +1,17 @@
-#include "platform/TimeSource.h"
+#include "platform/SystemTimeSource.h"
 
 #include <ctime>
 
 namespace pyon {
 namespace {
 
-int64_t RealTimeMs() {
+int64_t realTimeMs() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-TimeOfDay LocalTimeOfDay(int64_t ms) {
+TimeOfDay localTimeOfDay(int64_t ms) {
     const std::time_t seconds = std::time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
     std::tm local{};
     localtime_r(&seconds, &local);
@@ -23,15 +23,15 @@ TimeOfDay LocalTimeOfDay(int64_t ms) {
 void SystemTimeSource::startAt(const TimeOfDay& t) {
     // Kept to the millisecond, so that the given time is reached a whole second after
     // start-up rather than somewhere within it.
-    const int64_t now = RealTimeMs();
-    const TimeOfDay local = LocalTimeOfDay(now);
+    const int64_t now = realTimeMs();
+    const TimeOfDay local = localTimeOfDay(now);
     const int64_t intoTheSecond = ((now % 1000) + 1000) % 1000;
     const int64_t localMs =
         (local.hour * 3600 + local.minute * 60 + local.second) * int64_t(1000) + intoTheSecond;
     offsetMs_ = (t.hour * 3600 + t.minute * 60 + t.second) * int64_t(1000) - localMs;
 }
 
-TimeOfDay SystemTimeSource::now() { return LocalTimeOfDay(RealTimeMs() + offsetMs_); }
+TimeOfDay SystemTimeSource::now() { return localTimeOfDay(realTimeMs() + offsetMs_); }
 
 uint32_t SystemTimeSource::uptimeMs() {
     timespec ts{};

@@ -1,4 +1,4 @@
-#include "startup/HookLibrary.h"
+#include "platform/HookLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include "clockwindow/ClockWindow.h"
+#include "clockwindow/ClockWindowRules.h"
+#include "clockwindow/Ringing.h"
+#include "clockwindow/Stage.h"
+#include "core/Program.h"
+#include "platform/Desktop.h"
+
+class QWidget;
+
+namespace pyon {
+
+// The running clock: the rules with their stage, Timer2 and its schedule, and the queue
+// of repaint requests. The window (Form1) hands it its events; the desktop's
+// realization tells it when the window needs repainting.
+class Clock {
+  public:
+    Clock(Program& program, Services& services, ClockWindow& window, Desktop& desktop);
+
+    ClockWindowRules& rules() { return rules_; }
+    Stage& stage() { return stage_; }
+
+    // The load handler, and Timer2 set going; the window is shown after it.
+    void start();
+    // A repaint request: the window was uncovered, or the watcher saw other windows change.
+    void requestRepaint();
+    // Sets Timer2 for the next firing of its beat at which a job can act; called again
+    // whenever the settings may have changed.
+    void scheduleTimer2();
+
+    // The settings dialog, shown modally as a child of `parent` (the clock window), so
+    // that the window manager keeps it above the clock. The dialogs get, through this
+    // object: the settings in memory (program_.settings), the profile store
+    // (services_.profile), the sound and the companion link (services_.sound,
+    // services_.companions), the window's place in pixels (window_.windowRect()) and the
+    // twips per pixel (window_.twipsPerPixel()); when they have written new settings they
+    // call applySettings().
+    void openSettingsDialog(QWidget& parent);
+    // Makes the clock follow the settings at once: Timer2's schedule, keeping in front,
+    // and the face.
+    void applySettings();
+
+    QTimer Timer2;
+
+  private:
+    Program& program_;
+    Services& services_;
+    ClockWindow& window_;
+    RingState ring_;
+    Stage stage_;
+    ClockWindowRules rules_;
+    QObject context_;            // for the queued repaint
+    uint32_t timer2Origin_ = 0;  // the uptime at which Timer2's beat began
+    bool repaintQueued_ = false;
+};
+
+}  // namespace pyon

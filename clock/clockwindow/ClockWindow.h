@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include "clockwindow/Ringing.h"
+#include "platform/Services.h"
+
+namespace pyon {
+
+// What the clock's rules need of the window: its place, its picture, Timer1, STOP (with
+// what the ringing asks of it), letting events run, and the settings dialog. Form1
+// realizes it with Qt; the tests with recording fakes. Everything is in pixels.
+class ClockWindow : public RingHost {
+  public:
+    // The window's id, its place as the program last gave it, and the screen's scale.
+    virtual int twipsPerPixel() = 0;
+    virtual QRect windowRect() = 0;
+    virtual void resizeWindow(int width, int height) = 0;
+    virtual void moveWindow(int x, int y) = 0;  // follows the pointer; no waiting
+    virtual QPoint clientToScreen(QPoint windowPoint) = 0;
+
+    // Timer1: an interval of 0 means stopped.
+    virtual int timer1Interval() = 0;
+    virtual void setTimer1Interval(int ms) = 0;
+
+    // The window's picture. Qt paints the window from the picture last shown whenever it
+    // asks; showPicture has it painted now, putPicture puts `width` x `height` of it
+    // straight onto the window, and clearWindow makes the window white.
+    virtual void showPicture(const QImage& picture) = 0;
+    virtual void putPicture(const QImage& picture, int width, int height) = 0;
+    virtual void clearWindow(const QImage& picture) = 0;
+
+    virtual void repaintStop() = 0;
+    // Opens the settings dialog, modally; returns when it has closed.
+    virtual void openSettingsDialog() = 0;
+};
+
+}  // namespace pyon

@@ -1,0 +1,102 @@
+#include "clockwindow/Stage.h"
+
+#include <QPainter>
+
+#include "dance/DancePlayer.h"
+
+namespace pyon {
+namespace {
+
+// The pictures are read from the program's folder, which is the current folder, so a
+// user may replace them; the copies built into the program stand in when they are missing.
+// Without their picture, the pictures' halves that are laid with OR stay black and those
+// laid with AND white, so that drawing them changes nothing.
+QImage loadPicture(const QString& name, QSize size, QRect whitePart) {
+    QImage image(name);
+    if (image.isNull()) image.load(QStringLiteral(":/assets/") + name);
+    if (image.isNull()) {
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter(&image).fillRect(whitePart, Qt::white);
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+Stage::Stage(Program& program, Services& services, RingState& ring, ClockWindow& window,
+             Desktop& desktop)
+    : program_(program),
+      services_(services),
+      window_(window),
+      desktop_(desktop),
+      ringer_(program.settings, ring, window, services.sound, services.serial,
+              services.companions) {
+    DisplayArea = desktop_.sharedImage(121, 129);
+    DisplayArea.fill(Qt::white);
+    Buff = DisplayArea.copy();
+    program_.PyonData =
+        loadPicture(QStringLiteral("PYONDATA.BMP"), QSize(520, 325), QRect(208, 0, 208, 325));
+    Watch = loadPicture(QStringLiteral("WATCH.BMP"), QSize(208, 196), QRect(0, 98, 104, 98));
+}
+
+void Stage::grabScreen(int x, int y, int width, int height) {
+    desktop_.grab(QRect(x, y, width, height), Buff);
+}
+
+void Stage::layFace(int16_t ClockForm) { pyon::layFace(Buff, Watch, ClockForm); }
+
+void Stage::showBuff() {
+    shown_ = &Buff;
+    window_.showPicture(Buff);
+}
+
+void Stage::clearWindowAndBuff() {
+    Buff.fill(Qt::white);
+    shown_ = &Buff;
+    window_.clearWindow(Buff);
+}
+
+void Stage::clearWindow() { window_.clearWindow(*shown_); }
+
+void Stage::copyBuffToDisplayArea(int width, int height) {
+    BitBlt(DisplayArea, 0, 0, width, height, Buff, 0, 0, Rop::Copy);
+}
+
+void Stage::drawPose(int n, int16_t ClockForm) {
+    DrawPose(DisplayArea, program_.PyonData, n, ClockForm);
+}
+
+void Stage::drawHands(const HandAngleSet& angles, QPoint centre) {
+    pyon::drawHands(DisplayArea, angles, centre);
+}
+
+void Stage::drawReadout(const TimeOfDay& now) {
+    pyon::drawReadout(DisplayArea, program_.ReadoutFont ? *program_.ReadoutFont : QFont(), now);
+}
+
+void Stage::showDisplayArea(int width, int height) {
+    shown_ = &DisplayArea;
+    window_.putPicture(DisplayArea, width, height);
+}
+
+bool Stage::loadDance() { return LoadDance(program_.settings, program_.dance, program_.PyonData); }
+
+void Stage::randomDanceChange() {
+    RandomDanceChange(program_.settings, program_.dance, program_.PyonData,
+                      program_.LastDanceChange, services_.time, [this](char* buffer255) {
+                          return services_.hook.GetDanceFileName(window_.clockWindow(), buffer255);
+                      });
+}
+
+void Stage::startChecks(const TimeOfDay& now) { ringer_.startChecks(now); }
+
+void Stage::ringingStep() { ringer_.ringingStep(DisplayArea, program_.PyonData); }
+
+void Stage::pressStop() { ringer_.pressStop(); }
+
+void Stage::captionBarClock() {
+    // The caption-bar clock comes with its own issue; Timer2 already keeps its place.
+}
+
+}  // namespace pyon

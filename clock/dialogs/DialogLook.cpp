@@ -1,0 +1,82 @@
+#include "dialogs/DialogLook.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPalette>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QWidget>
+
+namespace pyon {
+
+int DialogTwipsPerPixel(const QWidget* widget) {
+    const QScreen* s = widget != nullptr && widget->screen() != nullptr
+                           ? widget->screen()
+                           : QGuiApplication::primaryScreen();
+    const double dpi = s != nullptr ? s->logicalDotsPerInchX() : 96.0;
+    return dpi > 0 ? qRound(1440.0 / dpi) : 15;
+}
+
+void PlaceTwips(QWidget* control, int left, int top, int width, int height) {
+    const int tpp = DialogTwipsPerPixel(control);
+    control->setGeometry(left / tpp, top / tpp, width / tpp, height / tpp);
+}
+
+QFont DialogFont(double points, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
+                      QStringLiteral("IPAゴシック"), QStringLiteral("Noto Sans CJK JP")});
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void ApplyDialogLook(QWidget* dialog, int width, int height) {
+    QPalette palette = dialog->palette();
+    const QColor green(0, 128, 0);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, green);
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Window, green);
+    dialog->setPalette(palette);
+    dialog->setAutoFillBackground(true);
+    dialog->setFont(DialogFont(9.6, false));
+    const int tpp = DialogTwipsPerPixel(dialog);
+    dialog->setFixedSize(width / tpp, height / tpp);
+}
+
+void CentreOnScreen(QWidget* window) {
+    const QScreen* s =
+        window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (s == nullptr) return;
+    const QRect screen = s->geometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(screen.x() + (screen.width() - size.width()) / 2,
+                 screen.y() + (screen.height() - size.height()) / 2);
+}
+
+void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString DisplayName(const QByteArray& name) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(name);
+    if (!utf8.hasError()) return text;
+    QStringDecoder sjis("windows-31j");
+    if (sjis.isValid()) {
+        text = sjis(name);
+        if (!sjis.hasError()) return text;
+    }
+    return QString::fromUtf8(name);
+}
+
+QString ShiftJisText(const QByteArray& bytes) {
+    QStringDecoder sjis("windows-31j");
+    return sjis.isValid() ? sjis(bytes) : QString::fromLatin1(bytes);
+}
+
+}  // namespace pyon

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include "platform/Services.h"
+
+namespace pyon {
+
+// What the desktop answers and does for the clock window: the stacking order, the
+// window manager's moves, the screen's pixels and the window's own pixels. Everything is
+// in pixels on the screen. Without a display every call does nothing (and putImage and
+// clear answer false).
+class Desktop {
+  public:
+    virtual ~Desktop() = default;
+
+    // The top-level window at the top of the stacking order.
+    virtual WindowId topWindow() = 0;
+    // Back on top of the others without taking the focus.
+    virtual void raiseWithoutActivating(WindowId window) = 0;
+    // Where the window's origin lies on the screen, as the server knows it.
+    virtual QPoint origin(WindowId window) = 0;
+
+    // For the capture of what lies beneath the window: moves it off `place` and returns
+    // once the window manager has moved it (or a second has passed). A window not on the
+    // screen does not move.
+    virtual void stepAside(WindowId window, QRect place) = 0;
+    // Moves it back to `place` and returns once it stands there (or a second has passed).
+    virtual void stepBack(WindowId window, QPoint place) = 0;
+    // Gives the windows that the step aside uncovered a short, bounded time to repaint.
+    virtual void waitForWindowsBeneath() = 0;
+    // Copies what the screen shows of `area` into `into`, with area's top left at (0, 0);
+    // the parts of `into` whose pixels lie off the screen keep what they held.
+    virtual void grab(QRect area, QImage& into) = 0;
+
+    // An RGB32 image that putImage can send cheaply (shared with the server when it can).
+    virtual QImage sharedImage(int width, int height) = 0;
+    // Puts `width` x `height` pixels of an RGB32 image on the window at (0, 0).
+    virtual bool putImage(WindowId window, const QImage& image, int width, int height) = 0;
+    // Fills the window with its background, white.
+    virtual bool clear(WindowId window) = 0;
+
+    // The caption-bar clock will add the active window and its caption here.
+};
+
+}  // namespace pyon
