@@ -87,6 +87,7 @@ void Form1::attach(Clock& clock) {
 }
 
 void Form1::paintEvent(QPaintEvent*) {
+    desktop_.windowRepainted(clockWindow());
     if (shown_ == nullptr) return;
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);

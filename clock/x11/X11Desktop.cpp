@@ -79,9 +79,12 @@ X11Desktop::X11Desktop() {
     if (c_ == nullptr) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     stacking_ = pyonproto::InternAtom(c_, "_NET_CLIENT_LIST_STACKING");
+    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 X11Desktop::~X11Desktop() {
+    if (c_ != nullptr && QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
     if (watch_ != nullptr) xcb_disconnect(watch_);
     if (c_ != nullptr && gc_ != 0) xcb_free_gc(c_, gc_);
     if (shm_ != nullptr) {
@@ -135,9 +138,23 @@ QPoint X11Desktop::origin(WindowId window) {
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
 }
 
+bool X11Desktop::sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const {
+    if (window != onWindowId_ || onWindow_.size() != QSize(width, height)) return false;
+    for (int y = 0; y < height; ++y) {
+        if (std::memcmp(image.constScanLine(y), onWindow_.constScanLine(y), size_t(width) * 4) != 0)
+            return false;
+    }
+    return true;
+}
+
 bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int height) {
     if (c_ == nullptr) return false;
     if (image.depth() != 32) return true;
+    width = std::min(width, image.width());
+    height = std::min(height, image.height());
+    if (width <= 0 || height <= 0) return true;
+    // Half the ticks of a second draw what the window already shows.
+    if (sameAsOnWindow(window, image, width, height)) return true;
     if (gc_ == 0 || gcWindow_ != window) {
         if (gc_ != 0) xcb_free_gc(c_, gc_);
         gc_ = xcb_generate_id(c_);
@@ -151,9 +168,12 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
     // RGB32 is the ZPixmap layout of 24- and 32-bit TrueColor windows, so whole rows
     // go out as they lie in the image; the window clips what lies beyond its width.
     if (depth_ != 24 && depth_ != 32) return true;
-    width = std::min(width, image.width());
-    height = std::min(height, image.height());
-    if (width <= 0 || height <= 0) return true;
+    // Kept in a picture of its own, made once: the tick allocates nothing.
+    if (onWindow_.size() != QSize(width, height))
+        onWindow_ = QImage(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(onWindow_.scanLine(y), image.constScanLine(y), size_t(width) * 4);
+    onWindowId_ = window;
     if (shm_ != nullptr && image.constBits() == shm_->memory) {
         // The server reads the pixels while it carries the request out; the tick does not
         // touch the image again before its next firing, half a second later.
@@ -171,8 +191,21 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
     return true;
 }
 
+void X11Desktop::windowRepainted(WindowId window) {
+    if (window == onWindowId_) onWindowId_ = 0;
+}
+
+bool X11Desktop::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
+    auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) == XCB_EXPOSE)
+        windowRepainted(reinterpret_cast<const xcb_expose_event_t*>(e)->window);
+    return false;
+}
+
 bool X11Desktop::clear(WindowId window) {
     if (c_ == nullptr) return false;
+    windowRepainted(window);
     xcb_clear_area(c_, 0, window, 0, 0, 0, 0);
     xcb_flush(c_);
     return true;

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
@@ -14,7 +15,7 @@ namespace pyon::x11 {
 // connection Qt holds. Waiting for the window manager's moves happens on a connection of
 // its own, which receives the configure notifications. Nothing here waits for a reply
 // unless its comment says so.
-class X11Desktop : public Desktop {
+class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
   public:
     X11Desktop();
     ~X11Desktop() override;
@@ -40,8 +41,14 @@ class X11Desktop : public Desktop {
     // no pixels through the socket; a plain image where sharing is not to be had (a
     // remote display, no extension).
     QImage sharedImage(int width, int height) override;
+    // Sends nothing when the window already shows exactly these pixels from the last
+    // putImage and has not been exposed, cleared or repainted since.
     bool putImage(WindowId window, const QImage& image, int width, int height) override;
     bool clear(WindowId window) override;
+    void windowRepainted(WindowId window) override;
+
+    // Qt's events: an Expose of the window means it no longer shows the last picture put.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
     void sync();  // a round trip: every event the server sent before it has arrived
@@ -51,6 +58,7 @@ class X11Desktop : public Desktop {
     template <typename Done>
     void moveAndWait(WindowId window, QPoint to, Done done);
     bool openWatch();
+    bool sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const;
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
@@ -59,6 +67,9 @@ class X11Desktop : public Desktop {
     uint8_t depth_ = 0;
     xcb_atom_t stacking_ = XCB_NONE;
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
+    // The picture the window shows from the last putImage, while nothing else drew on it.
+    QImage onWindow_;
+    WindowId onWindowId_ = 0;
     struct Shm;
     Shm* shm_ = nullptr;
 };
