@@ -107,6 +107,50 @@ void X11Desktop::prepareWindow(WindowId window, const QByteArray& instance, cons
 
 WindowId X11Desktop::topWindow() {
     if (c_ == nullptr) return 0;
+    if (stackingMask_ == 0) watchStacking(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    takeStackingNews();
+    if (!stackingKnown_) {
+        top_ = readTopWindow();
+        stackingKnown_ = stackingMask_ != 0;
+    }
+    return top_;
+}
+
+// Asks for the root's news on watch_, and waits until the server has taken the request,
+// so that a change after this point cannot go untold.
+void X11Desktop::watchStacking(uint32_t mask) {
+    if (!openWatch()) {
+        stackingMask_ = 0;
+        return;
+    }
+    xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &mask);
+    std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
+    stackingMask_ = mask;
+    stackingKnown_ = false;
+}
+
+// Reads what the root told since the last look, without waiting for anything.
+void X11Desktop::takeStackingNews() {
+    if (stackingMask_ == 0) return;
+    if (xcb_connection_has_error(watch_) != 0) {
+        stackingMask_ = 0;
+        stackingKnown_ = false;
+        return;
+    }
+    while (xcb_generic_event_t* e = xcb_poll_for_event(watch_)) {
+        const uint8_t type = e->response_type & 0x7f;
+        if (type == XCB_PROPERTY_NOTIFY) {
+            if (reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == stacking_)
+                stackingKnown_ = false;
+        } else if (type != 0) {
+            // A child of the root restacked, mapped, unmapped, created or destroyed.
+            stackingKnown_ = false;
+        }
+        std::free(e);
+    }
+}
+
+WindowId X11Desktop::readTopWindow() {
     if (stacking_ != XCB_NONE) {
         Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
             c_, xcb_get_property(c_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 4096), nullptr));
@@ -115,6 +159,9 @@ WindowId X11Desktop::topWindow() {
             return ids[xcb_get_property_value_length(r.get()) / 4 - 1];
         }
     }
+    // No window manager keeps the order: the root's children tell it themselves.
+    constexpr uint32_t kTree = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    if (stackingMask_ != 0 && stackingMask_ != kTree) watchStacking(kTree);
     Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
     if (!tree) return 0;
@@ -238,7 +285,7 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
     if (watching) {
         // Told of every move of a top-level window (the manager moves its frame) and of
         // the window itself; asked before the move, so no notification can be missed.
-        const uint32_t substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        const uint32_t substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | stackingMask_;
         const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &substructure);
         xcb_change_window_attributes(watch_, window, XCB_CW_EVENT_MASK, &structure);
@@ -272,11 +319,14 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
         if (poll(&fd, 1, int(left)) <= 0) break;
         if (xcb_connection_has_error(watch_) != 0) break;
     }
+    // Back to only what the stacking order needs; the notifications taken here may have
+    // told of its changes too, so it is read afresh.
     const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
-    xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &none);
+    xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &stackingMask_);
     xcb_change_window_attributes(watch_, window, XCB_CW_EVENT_MASK, &none);
     std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
     while (xcb_generic_event_t* e = xcb_poll_for_event(watch_)) std::free(e);
+    stackingKnown_ = false;
     // What the server told the clock's own connection of the move (the Expose of the
     // window back in its place above all) has arrived before the caller lets events run.
     sync();

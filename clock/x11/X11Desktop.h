@@ -12,9 +12,9 @@
 namespace pyon::x11 {
 
 // The clock window's dealings with the X server, on the GUI thread through the
-// connection Qt holds. Waiting for the window manager's moves happens on a connection of
-// its own, which receives the configure notifications. Nothing here waits for a reply
-// unless its comment says so.
+// connection Qt holds. A connection of its own receives what the window manager tells:
+// the configure notifications while the clock is moved, and the changes of the stacking
+// order. Nothing here waits for a reply unless its comment says so.
 class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
   public:
     X11Desktop();
@@ -26,9 +26,11 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // before it is painted and when it is cleared.
     void prepareWindow(WindowId window, const QByteArray& instance, const QByteArray& cls);
 
-    // The client at the top of the stacking order (one round trip): the last entry of
-    // _NET_CLIENT_LIST_STACKING, or, without a window manager that keeps it, the
-    // topmost viewable child of the root.
+    // The client at the top of the stacking order: the last entry of
+    // _NET_CLIENT_LIST_STACKING, or, without a window manager that keeps it, the topmost
+    // child of the root. Read again (one round trip) only after the root told that the
+    // order may have changed: the property changed, or (without it) a child of the root
+    // was restacked, mapped, unmapped, created or destroyed.
     WindowId topWindow() override;
     // Back on top of its siblings; X never activates or focuses a window it raises.
     void raiseWithoutActivating(WindowId window) override;
@@ -58,6 +60,9 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     template <typename Done>
     void moveAndWait(WindowId window, QPoint to, Done done);
     bool openWatch();
+    WindowId readTopWindow();  // one round trip, two without the stacking property
+    void watchStacking(uint32_t mask);
+    void takeStackingNews();
     bool sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const;
 
     xcb_connection_t* c_ = nullptr;
@@ -67,6 +72,10 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     uint8_t depth_ = 0;
     xcb_atom_t stacking_ = XCB_NONE;
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
+    // The stacking order as last read, and what watch_ has asked the root to tell of it.
+    uint32_t stackingMask_ = 0;
+    bool stackingKnown_ = false;
+    WindowId top_ = 0;
     // The picture the window shows from the last putImage, while nothing else drew on it.
     QImage onWindow_;
     WindowId onWindowId_ = 0;
