@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ReplyLengths.h"
 #include "pyonproto.h"
 
 namespace pyon::x11 {
@@ -154,9 +155,10 @@ WindowId X11Desktop::readTopWindow() {
     if (stacking_ != XCB_NONE) {
         Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
             c_, xcb_get_property(c_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 4096), nullptr));
-        if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4) {
+        const uint32_t bytes = pyonproto::PropertyValueBytes(r.get());
+        if (r && r->format == 32 && bytes >= 4) {
             auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
-            return ids[xcb_get_property_value_length(r.get()) / 4 - 1];
+            return ids[bytes / 4 - 1];
         }
     }
     // No window manager keeps the order: the root's children tell it themselves.
@@ -166,7 +168,7 @@ WindowId X11Desktop::readTopWindow() {
         xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
     if (!tree) return 0;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    int n = xcb_query_tree_children_length(tree.get());
+    int n = pyonproto::QueryTreeChildren(tree.get());
     return n > 0 ? children[n - 1] : 0;
 }
 
@@ -340,11 +342,13 @@ void X11Desktop::stepAside(WindowId window, QRect place) {
     // edge would still cover its own place there: it steps aside to the left instead.
     if (place.x() + 2 * place.width() > left) left = -place.width();
     const QPoint from = origin(window);
+    aside_ = true;
     // The capture must not start before the window has left its place.
     moveAndWait(window, QPoint(left, place.y()), [&](QPoint now) { return now != from; });
 }
 
 void X11Desktop::stepBack(WindowId window, QPoint place) {
+    aside_ = false;
     if (c_ == nullptr || !viewable(window)) return;
     // Nor may the composition end before the window is back.
     moveAndWait(window, place, [&](QPoint now) { return now == place; });

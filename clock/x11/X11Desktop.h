@@ -37,6 +37,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     QPoint origin(WindowId window) override;  // one round trip
     void stepAside(WindowId window, QRect place) override;
     void stepBack(WindowId window, QPoint place) override;
+    // Between a step aside and the step back: the window stands away from its place.
+    bool steppedAside() const { return aside_; }
     void waitForWindowsBeneath() override;
     void grab(QRect area, QImage& into) override;
     // In memory shared with the X server (MIT-SHM), so that putting it on a window sends
@@ -72,6 +74,7 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     uint8_t depth_ = 0;
     xcb_atom_t stacking_ = XCB_NONE;
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
+    bool aside_ = false;
     // The stacking order as last read, and what watch_ has asked the root to tell of it.
     uint32_t stackingMask_ = 0;
     bool stackingKnown_ = false;
