@@ -1,4 +1,4 @@
-// The dance file: LoadDance and ReadDanceHeader on the input as the file. Checks: a load
+// The dance file: LoadDance and readDanceHeader on the input as the file. Checks: a load
 // answers false only for a version other than "100" and then changes nothing; DanceLast
 // stays within the data and moves only with a complete load; the sheet is kept, emptied
 // by an empty picture name, or replaced by a whole picture within the size limits.
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QImage sheetBefore = sheet;
 
     const bool answer = LoadDance(settings, dance, sheet);
-    const std::optional<DanceHeader> header = ReadDanceHeader(settings.DncFile);
+    const std::optional<DanceHeader> header = readDanceHeader(settings.DncFile);
     if (!answer) {
         FUZZ_CHECK(header && header->version != "100", "false only for another version");
         FUZZ_CHECK(dance.DanceData == before.DanceData && dance.DanceLast == before.DanceLast &&

@@ -11,6 +11,7 @@
 #include "clockwindow/Clock.h"
 #include "clockwindow/StopButton.h"
 #include "platform/Twips.h"
+#include "pyonmessages.h"
 
 namespace pyon {
 namespace {
@@ -58,7 +59,7 @@ int shiftCode(Qt::KeyboardModifiers m) {
 
 Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("ぴょんぴょん時計"));
+    setWindowTitle(QString::fromUtf8(pyonproto::pyonclock::kTitle));
     setWindowIcon(programIcon());
     // Everything shown in the window arrives from the rules' pictures.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -134,7 +135,7 @@ WindowId Form1::clockWindow() { return WindowId(winId()); }
 
 int Form1::twipsPerPixel() {
     const QScreen* s = screen();
-    return TwipsPerPixelFor(s ? s->logicalDotsPerInchX() : 96.0);
+    return twipsPerPixelFor(s ? s->logicalDotsPerInchX() : 96.0);
 }
 
 QRect Form1::windowRect() { return QRect(place(), size()); }
