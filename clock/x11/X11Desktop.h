@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
@@ -11,10 +12,10 @@
 namespace pyon::x11 {
 
 // The clock window's dealings with the X server, on the GUI thread through the
-// connection Qt holds. Waiting for the window manager's moves happens on a connection of
-// its own, which receives the configure notifications. Nothing here waits for a reply
-// unless its comment says so.
-class X11Desktop : public Desktop {
+// connection Qt holds. A connection of its own receives what the window manager tells:
+// the configure notifications while the clock is moved, and the changes of the stacking
+// order. Nothing here waits for a reply unless its comment says so.
+class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
   public:
     X11Desktop();
     ~X11Desktop() override;
@@ -22,14 +23,15 @@ class X11Desktop : public Desktop {
     X11Desktop& operator=(const X11Desktop&) = delete;
 
     // Before the window is first mapped: its WM_CLASS, and white for what X shows of it
-    // before it is painted and when it is cleared; and what it asks of window managers
-    // and compositors (see prepareForManagers).
+    // before it is painted and when it is cleared.
     void prepareWindow(WindowId window, const QByteArray& instance, const QByteArray& cls);
 
     // The client at the top of the stacking order, judged from the order of the root's
     // children as the server keeps it (a window manager's list may be stale or in another
     // order): the topmost mapped one that holds a client, a frame standing for the client
-    // inside it. Override-redirect windows (menus, tooltips) are not clients.
+    // inside it; override-redirect windows (menus, tooltips) are not clients. Read again
+    // only after the root told that a child of it was restacked, mapped, unmapped, created
+    // or destroyed.
     WindowId topWindow() override;
     // Back on top of its siblings; X never activates or focuses a window it raises.
     void raiseWithoutActivating(WindowId window) override;
@@ -52,8 +54,14 @@ class X11Desktop : public Desktop {
     // no pixels through the socket; a plain image where sharing is not to be had (a
     // remote display, no extension).
     QImage sharedImage(int width, int height) override;
+    // Sends nothing when the window already shows exactly these pixels from the last
+    // putImage and has not been exposed, cleared or repainted since.
     bool putImage(WindowId window, const QImage& image, int width, int height) override;
     bool clear(WindowId window) override;
+    void windowRepainted(WindowId window) override;
+
+    // Qt's events: an Expose of the window means it no longer shows the last picture put.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
     void sync();  // a round trip: every event the server sent before it has arrived
@@ -63,23 +71,35 @@ class X11Desktop : public Desktop {
     template <typename Done>
     void moveAndWait(WindowId window, QPoint to, Done done);
     bool openWatch();
+    WindowId readTopWindow();  // a few round trips
     // Offers the window manager no way to focus the clock (WM_TAKE_FOCUS) and a user time
     // of 0 for its first map; asks compositors for no shadow.
     void prepareForManagers(WindowId window);
     bool holdsClient(xcb_window_t window, int depth, xcb_window_t* client);
     bool managed(WindowId window);  // a window manager has taken the window on
+    void watchStacking(uint32_t mask);
+    void takeStackingNews();
+    bool sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const;
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_gcontext_t gc_ = 0;
     xcb_window_t gcWindow_ = 0;
     uint8_t depth_ = 0;
+    xcb_atom_t stacking_ = XCB_NONE;
     xcb_atom_t wmState_ = XCB_NONE;
     xcb_atom_t netWmState_ = XCB_NONE;
     xcb_atom_t netWmStateAbove_ = XCB_NONE;
     int shape_ = -1;                     // whether the server has SHAPE; -1 not asked yet
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
     bool aside_ = false;
+    // The stacking order as last read, and what watch_ has asked the root to tell of it.
+    uint32_t stackingMask_ = 0;
+    bool stackingKnown_ = false;
+    WindowId top_ = 0;
+    // The picture the window shows from the last putImage, while nothing else drew on it.
+    QImage onWindow_;
+    WindowId onWindowId_ = 0;
     struct Shm;
     Shm* shm_ = nullptr;
 };

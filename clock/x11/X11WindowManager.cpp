@@ -135,8 +135,7 @@ bool X11Desktop::holdsClient(xcb_window_t window, int depth, xcb_window_t* clien
     return false;
 }
 
-WindowId X11Desktop::topWindow() {
-    if (c_ == nullptr) return 0;
+WindowId X11Desktop::readTopWindow() {
     // The server's own order, bottom first.
     pyonproto::Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
@@ -170,14 +169,6 @@ bool X11Desktop::moveTo(WindowId window, QPoint to) {
     xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
     xcb_flush(c_);
     return true;
-}
-
-void X11Desktop::raiseWithoutActivating(WindowId window) {
-    if (c_ == nullptr) return;
-    // A managed window's request goes to the window manager, which restacks its frame.
-    const uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    xcb_flush(c_);
 }
 
 }  // namespace pyon::x11
