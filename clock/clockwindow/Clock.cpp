@@ -4,12 +4,16 @@
 
 namespace pyon {
 
-Clock::Clock(Program& program, Services& services, ClockWindow& window, Desktop& desktop)
+Clock::Clock(Program& program, Services& services, ClockWindow& window, Desktop& desktop,
+             CaptionBars& captionBars)
     : program_(program),
       services_(services),
       window_(window),
       stage_(program, services, ring_, window, desktop),
-      rules_(window, desktop, stage_, services.hook, services.time, program, ring_) {
+      rules_(window, desktop, stage_, services.hook, services.time, program, ring_),
+      captionBar_(program.settings, services.time, captionBars,
+                  [&window] { window.letEventsRun(); }) {
+    stage_.setCaptionBar(&captionBar_);
     // Timer2 wakes only at the firings of its beat where a job can act (Timer2Schedule.h);
     // those must come on the dot, hence a precise timer.
     Timer2.setSingleShot(true);
@@ -21,6 +25,10 @@ Clock::Clock(Program& program, Services& services, ClockWindow& window, Desktop&
     timer2Origin_ = services_.time.uptimeMs();
     scheduleTimer2();
 }
+
+Clock::~Clock() { captionBar_.restoreCaption(); }
+
+void Clock::restoreCaption() { captionBar_.restoreCaption(); }
 
 void Clock::start() {
     rules_.Load();
@@ -51,6 +59,9 @@ void Clock::requestRepaint() {
 }
 
 void Clock::openSettingsDialog(QWidget&) {
+    // The dialog is the clock's own and will be the active window; its quit button ends
+    // the program at once, so the caption goes back before it opens.
+    captionBar_.restoreCaption();
     // The settings dialogs come with their own issue; they will be shown here, and call
     // applySettings() when they wrote new settings. Whatever the dialog did, Timer2 may
     // now have to wake sooner or later.
@@ -59,6 +70,7 @@ void Clock::openSettingsDialog(QWidget&) {
 
 void Clock::applySettings() {
     scheduleTimer2();
+    if (program_.settings.UseDegitalClock != kFalse) captionBar_.restoreCaption();
     // The library keeps the clock in front of new windows when TopToWindow is on; the
     // tick reads TopToWindow itself.
     services_.hook.PyonSetTopMost(program_.settings.TopToWindow);

@@ -13,11 +13,13 @@
 #include "platform/ComPorts.h"
 #include "platform/HookLibrary.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QuitOnSignals.h"
 #include "platform/SystemTimeSource.h"
 #include "settings/ProfileStore.h"
 #include "startup/CommandLine.h"
 #include "startup/Startup.h"
 #include "x11/RepaintRequests.h"
+#include "x11/X11Captions.h"
 #include "x11/X11CompanionLink.h"
 #include "x11/X11Desktop.h"
 
@@ -55,14 +57,18 @@ class RealStartup : public StartupPlatform {
     std::unique_ptr<QFont> createReadoutFont() override { return makeReadoutFont(); }
     void showClockWindowModally(Program& program) override {
         x11::X11Desktop desktop;
+        // Outlives the clock, which gives other windows their captions back as it ends.
+        x11::X11Captions captions;
         Form1 form(desktop);
         // The X window exists from here on, so its class is set before it is ever mapped.
         desktop.prepareWindow(form.clockWindow(), "pyonclock", "PyonClock");
-        Clock clock(program, services_, form, desktop);
+        Clock clock(program, services_, form, desktop, captions);
         form.attach(clock);
         x11::RepaintRequests repaints(form.clockWindow(), [&clock] { clock.requestRepaint(); });
         clock.start();
         form.show();
+        // Ended by a signal, the clock still ends as when its window closes.
+        QuitOnSignals quit;
         QApplication::exec();
     }
 

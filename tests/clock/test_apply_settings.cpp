@@ -2,6 +2,7 @@
 // the library learns TopToWindow, and the face is composed again in the new form.
 #include <QtTest>
 
+#include "RecordingCaptions.h"
 #include "RecordingHost.h"
 #include "clockwindow/Clock.h"
 #include "settings/ProfileStore.h"
@@ -32,7 +33,8 @@ class ApplySettingsTest : public QObject {
         Program program;
         program.settings.DanceRndSw = kFalse;
         program.settings.ClockForm = 1;
-        Clock clock(program, services, host, host);
+        RecordingCaptions captions;
+        Clock clock(program, services, host, host, captions);
         QVERIFY(!clock.Timer2.isActive());
 
         program.settings.DanceRndSw = kTrue;
