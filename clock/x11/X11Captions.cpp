@@ -218,7 +218,8 @@ QRect X11Captions::windowRect(WindowId window) {
 CaptionStyle X11Captions::style(WindowId window) {
     CaptionStyle s;
     const std::optional<Extents> e = extents(window);
-    if (!e) return s;
+    // No extents, or all of them nought: the window manager draws nothing around it.
+    if (!e || (e->left == 0 && e->right == 0 && e->top == 0 && e->bottom == 0)) return s;
     s.caption = e->top > e->left && e->top > e->right;
     auto allowedCookie = xcb_get_property(c_, 0, window, a_->allowed, XCB_ATOM_ATOM, 0, 64);
     auto typeCookie = xcb_get_property(c_, 0, window, a_->type, XCB_ATOM_ATOM, 0, 16);
@@ -350,9 +351,10 @@ WindowId X11Captions::frameOf(WindowId window) {
 }
 
 // X has no system colours: the caption bar's own, read off the screen beside the time.
-// The commonest colour there is the bar's; the title's text is the one least like it.
+// Themes shade their bars from top to bottom, so each row keeps the commonest colour of
+// its own; the title's text is the colour least like them.
 void X11Captions::sampleColours(QRect strip) {
-    background_ = QColor(0, 0, 0);
+    background_.assign(size_t(std::max(0, strip.height())), qRgb(0, 0, 0));
     foreground_ = QColor(255, 255, 255);
     if (strip.width() <= 0 || strip.height() <= 0) return;
     Reply<xcb_get_image_reply_t> img(xcb_get_image_reply(
@@ -362,23 +364,25 @@ void X11Captions::sampleColours(QRect strip) {
         nullptr));
     if (!img || xcb_get_image_data_length(img.get()) < strip.width() * strip.height() * 4) return;
     const auto* px = reinterpret_cast<const uint32_t*>(xcb_get_image_data(img.get()));
-    const int n = strip.width() * strip.height();
-    std::map<uint32_t, int> counts;
-    for (int i = 0; i < n; ++i) ++counts[px[i] & 0xffffff];
-    const uint32_t bg = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+    auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b));
+    };
+    QRgb fg = 0;
+    int best = -1;
+    for (int y = 0; y < strip.height(); ++y) {
+        std::map<QRgb, int> counts;
+        for (int x = 0; x < strip.width(); ++x) ++counts[px[y * strip.width() + x] | 0xff000000u];
+        const QRgb bg = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
                             return a.second < b.second;
                         })->first;
-    auto distance = [bg](uint32_t p) {
-        return std::abs(int((p >> 16) & 0xff) - int((bg >> 16) & 0xff)) +
-               std::abs(int((p >> 8) & 0xff) - int((bg >> 8) & 0xff)) +
-               std::abs(int(p & 0xff) - int(bg & 0xff));
-    };
-    uint32_t fg = bg;
-    for (const auto& [p, count] : counts)
-        if (distance(p) > distance(fg)) fg = p;
-    background_ = QColor::fromRgb(bg);
-    if (distance(fg) < 96)  // no title text there: whatever reads best on the bar
-        foreground_ = background_.lightness() > 128 ? QColor(0, 0, 0) : QColor(255, 255, 255);
+        background_[size_t(y)] = bg;
+        for (const auto& [p, count] : counts)
+            if (distance(p, bg) > best) best = distance(p, bg), fg = p;
+    }
+    const QColor middle = QColor::fromRgb(background_[background_.size() / 2]);
+    if (best < 96)  // no title text there: whatever reads best on the bar
+        foreground_ = middle.lightness() > 128 ? QColor(0, 0, 0) : QColor(255, 255, 255);
     else
         foreground_ = QColor::fromRgb(fg);
 }
@@ -409,11 +413,16 @@ void X11Captions::drawTime(WindowId window, QPoint at, const QString& text) {
     }
 
     QImage picture(size, QImage::Format_RGB32);
-    picture.fill(background_);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        std::fill(line, line + size.width(),
+                  size_t(y) < background_.size() ? background_[size_t(y)] : qRgb(0, 0, 0));
+    }
     {
         QPainter p(&picture);
         p.setFont(font);
         p.setPen(foreground_);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
         p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
     }
 

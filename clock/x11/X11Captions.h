@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <optional>
+#include <vector>
 
 #include "platform/CaptionBars.h"
 
@@ -60,7 +61,8 @@ class X11Captions : public CaptionBars {
     WindowId shownFor_ = 0;
     QRect shownAt_;
     xcb_window_t shownFrame_ = 0;
-    QColor background_, foreground_;
+    std::vector<QRgb> background_;  // row by row
+    QColor foreground_;
 
     struct Atoms;
     Atoms* a_ = nullptr;
