@@ -435,6 +435,8 @@ void X11Captions::drawTime(WindowId window, QPoint at, const QString& text) {
             xcb_create_window(c_, XCB_COPY_FROM_PARENT, overlay_, root_, 0, 0, 1, 1, 0,
                               XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                               XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+            static const char cls[] = "pyonclock\0PyonClock";
+            xcb_icccm_set_wm_class(c_, overlay_, sizeof cls, cls);
             // No input region: the pointer goes through to the caption bar beneath.
             xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
                                  XCB_CLIP_ORDERING_UNSORTED, overlay_, 0, 0, 0, nullptr);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QWidget>
 #include <QtTest>
+#include <map>
 #include <optional>
 
 #include "DesktopProbe.h"
@@ -87,7 +88,8 @@ class CaptionDisplay {
         const auto e = words(w, "_NET_FRAME_EXTENTS");
         return e.size() < 4 ? 0 : int(e[2]);
     }
-    // The window the clock shows the time in: a mapped override-redirect child of the root.
+    // The window the clock shows the time in: a mapped override-redirect child of the root
+    // of the clock's class.
     QRect timeWindow() {
         pyonproto::Reply<xcb_query_tree_reply_t> t(
             xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
@@ -97,6 +99,8 @@ class CaptionDisplay {
             pyonproto::Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
                 c_, xcb_get_window_attributes(c_, kids[i]), nullptr));
             if (!a || !a->override_redirect || a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            const auto cls = name(kids[i], XCB_ATOM_WM_CLASS);
+            if (!cls || cls->bytes != QByteArray("pyonclock\0PyonClock\0", 20)) continue;
             pyonproto::Reply<xcb_get_geometry_reply_t> g(
                 xcb_get_geometry_reply(c_, xcb_get_geometry(c_, kids[i]), nullptr));
             if (g && g->width > 8) return QRect(g->x, g->y, g->width, g->height);
@@ -123,16 +127,27 @@ QImage Grab(QRect r) {
 
 // The time is shown in the caption bar of `w`: inside the bar, in its right half, over the
 // bar's own colour (the pixel just left of it), with text on it.
+QString lastLook;  // what the last look found, for a failure's message
 bool TimeShownOn(CaptionDisplay& d, uint32_t w, QRect* where = nullptr) {
+    lastLook.clear();
     const QRect bar = d.outer(w).adjusted(0, 0, 0, -(d.outer(w).height() - d.topExtent(w)));
     const QRect t = d.timeWindow();
     if (where) *where = t;
+    QDebug(&lastLook) << "bar" << bar << "time" << t;
     if (t.isEmpty() || !bar.contains(t) || t.center().x() < bar.center().x()) return false;
-    const QImage shot = Grab(t.adjusted(-2, 0, 0, 0));
+    // Row by row, the bar's commonest colour (themes shade their bars from top to bottom).
+    const QImage barShot = Grab(QRect(bar.x(), t.y(), bar.width(), t.height()));
+    const QImage shot = Grab(t);
     int same = 0, other = 0;
-    for (int y = 0; y < t.height(); ++y)
-        for (int x = 2; x < shot.width(); ++x)
-            (shot.pixel(x, y) == shot.pixel(0, y) ? same : other)++;
+    for (int y = 0; y < t.height(); ++y) {
+        std::map<QRgb, int> counts;
+        for (int x = 0; x < barShot.width(); ++x) ++counts[barShot.pixel(x, y)];
+        const QRgb common = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                return a.second < b.second;
+                            })->first;
+        for (int x = 0; x < shot.width(); ++x) (shot.pixel(x, y) == common ? same : other)++;
+    }
+    QDebug(&lastLook) << "same" << same << "other" << other;
     return same > other && other > 10;
 }
 
@@ -186,17 +201,17 @@ class CaptionBarTest : public QObject {
                      qPrintable(manager + " manages the screen"));
         }
         xterm = std::make_unique<Program>("xterm",
-                                          QStringList{"-T", kXterm, "-geometry", "60x8+40+40"});
+                                          QStringList{"-T", kXterm, "-geometry", "80x8+40+40"});
         longXterm = std::make_unique<Program>(
             "xterm",
             QStringList{"-T", QString(kXterm) + QString(120, u'x'), "-geometry", "30x8+40+300"});
         utf8 = std::make_unique<QWidget>();
         utf8->setWindowTitle(QString::fromUtf8(kUtf8));
-        utf8->setGeometry(520, 40, 420, 150);
+        utf8->setGeometry(440, 40, 560, 150);
         utf8->show();
         dialog = new QDialog(utf8.get());
         dialog->setWindowTitle(QString::fromUtf8(kDialog));
-        dialog->setFixedSize(360, 120);
+        dialog->setFixedSize(480, 120);
         dialog->move(540, 300);
         dialog->show();
         frameless = std::make_unique<QWidget>();
@@ -247,7 +262,7 @@ class CaptionBarTest : public QObject {
                  d.names(w).wmName ? d.names(w).wmName->bytes.constData() : "");
         // The time beside the buttons, moving on.
         QRect at;
-        QVERIFY(WaitFor([&] { return TimeShownOn(d, w, &at); }, 3000));
+        QVERIFY2(WaitFor([&] { return TimeShownOn(d, w, &at); }, 3000), qPrintable(lastLook));
         const QImage first = Grab(at);
         QVERIFY(WaitFor([&] { return Grab(d.timeWindow()) != first; }, 3000));
 
@@ -258,7 +273,7 @@ class CaptionBarTest : public QObject {
 
     void tooLongMinimisedOrWithoutCaptionBarGetNothing() {
         QVERIFY(d.activate(xtermId));
-        QVERIFY(WaitFor([&] { return TimeShownOn(d, xtermId); }, 3000));
+        QVERIFY2(WaitFor([&] { return TimeShownOn(d, xtermId); }, 3000), qPrintable(lastLook));
         // Too long: the caption stays, and no time is shown anywhere.
         QVERIFY(d.activate(longId));
         QVERIFY(WaitFor([&] { return d.names(xtermId) == xtermNames; }, 3000));
@@ -266,7 +281,7 @@ class CaptionBarTest : public QObject {
                          1000));
         // Without caption bar.
         QVERIFY(d.activate(xtermId));
-        QVERIFY(WaitFor([&] { return TimeShownOn(d, xtermId); }, 3000));
+        QVERIFY2(WaitFor([&] { return TimeShownOn(d, xtermId); }, 3000), qPrintable(lastLook));
         QVERIFY(d.activate(framelessId));
         QVERIFY(WaitFor([&] { return d.names(xtermId) == xtermNames; }, 3000));
         QVERIFY(HoldsFor(
@@ -274,7 +289,7 @@ class CaptionBarTest : public QObject {
             1000));
         // Minimised while active: its caption back, nothing drawn.
         QVERIFY(d.activate(xtermId));
-        QVERIFY(WaitFor([&] { return TimeShownOn(d, xtermId); }, 3000));
+        QVERIFY2(WaitFor([&] { return TimeShownOn(d, xtermId); }, 3000), qPrintable(lastLook));
         QCOMPARE(Run("xdotool", {"windowminimize", QString::number(xtermId)}), 0);
         QVERIFY(WaitFor([&] { return d.names(xtermId) == xtermNames; }, 3000));
         QVERIFY(HoldsFor([&] { return d.names(xtermId) == xtermNames; }, 1000));
