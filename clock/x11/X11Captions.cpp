@@ -476,7 +476,9 @@ void X11Captions::drawTime(WindowId window, QPoint at, const QString& text) {
             for (int x = 0; x < picture.width(); ++x) line[x] |= 0xff000000u;
         }
     const xcb_gcontext_t gc = xcb_generate_id(c_);
-    xcb_create_gc(c_, gc, target, 0, nullptr);
+    // Over the frame's own subwindows (title, label, buttons) too.
+    const uint32_t mode = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+    xcb_create_gc(c_, gc, target, XCB_GC_SUBWINDOW_MODE, &mode);
     xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc, uint16_t(picture.width()),
                   uint16_t(picture.height()), int16_t(to.x()), int16_t(to.y()), 0, g->depth,
                   uint32_t(picture.sizeInBytes()), picture.constBits());

@@ -40,6 +40,8 @@ class X11Captions : public CaptionBars {
     // The window the time is shown in (0 before the first showing, or when drawing into
     // the frame).
     WindowId timeWindow() const { return overlay_; }
+    // Where on the screen the time was shown last.
+    QRect shownAt() const { return shownAt_; }
 
   private:
     struct Extents {
