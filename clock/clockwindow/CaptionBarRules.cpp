@@ -31,14 +31,17 @@ void CaptionBarRules::CaptionBarClock() {
     const QRect r = w != 0 ? bars_.windowRect(w) : QRect();
     const int width = r.width();
     const CaptionStyle style = w != 0 ? bars_.style(w) : CaptionStyle{};
-    const int right = roomAtRight(style);
+    const int right = roomAtRight(style, width);
     if (w == CaptionWnd && width == CaptionWidth)
         drawTime(w, style, right);
     else
         handleNewWindow(w, width, style, right);
 }
 
-int CaptionBarRules::roomAtRight(const CaptionStyle& style) {
+int CaptionBarRules::roomAtRight(const CaptionStyle& style, int width) {
+    // Where the boxes are known, the room is what they take, and a pixel.
+    if (style.buttonsLeft > 0)
+        return width - style.buttonsLeft + 1 + bars_.textWidth(QStringLiteral("00:00:00"));
     const int b = style.boxWidth;
     int right = 0;
     if (style.minimizeBox && style.maximizeBox)
@@ -61,7 +64,7 @@ void CaptionBarRules::drawTime(WindowId w, const CaptionStyle& style, int right)
                              .arg(t.second, 2, 10, QChar('0'));
     const int s = style.frameWidth;
     QPoint at;
-    if (style.caption && !style.sizingFrame && !style.dialogModal)
+    if (style.buttonsLeft > 0 || (style.caption && !style.sizingFrame && !style.dialogModal))
         at = QPoint(CaptionWidth - right - 1, 2);
     else if (style.dialogModal)
         at = QPoint(CaptionWidth - right - 6, 5);

@@ -32,7 +32,7 @@ class CaptionBarRules {
     bool CaptionPadded = false;
 
   private:
-    int roomAtRight(const CaptionStyle& style);
+    int roomAtRight(const CaptionStyle& style, int width);
     void drawTime(WindowId w, const CaptionStyle& style, int right);
     void handleNewWindow(WindowId w, int width, const CaptionStyle& style, int right);
     void writeBack();

@@ -22,6 +22,9 @@ struct CaptionStyle {
     bool dialogModal = false;  // a dialog's frame
     int boxWidth = 0;
     int frameWidth = 0;
+    // Where the boxes at the caption bar's right begin, from the window's outer left edge,
+    // when the window manager makes them windows that can be seen; 0 when not known.
+    int buttonsLeft = 0;
 };
 
 // A window's caption as it was read: its bytes, and in which property and encoding

@@ -15,6 +15,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "pyonproto.h"
@@ -253,6 +254,7 @@ CaptionStyle X11Captions::style(WindowId window) {
         s.closeBox = contains(allowed, a_->close);
     }
     s.dialogModal = transient || contains(types, a_->dialog);
+    if (s.caption) s.buttonsLeft = buttonsLeft(window, e->top - e->bottom);
     // The buttons are about as wide as the caption bar is high.
     s.frameWidth = e->left;
     s.boxWidth = std::max(0, e->top - e->bottom);
@@ -338,6 +340,62 @@ int X11Captions::textWidth(const QString& text) {
     return QFontMetrics(captionFont()).horizontalAdvance(text);
 }
 
+// Some window managers make each button of the bar a window of its own, inside the frame
+// or inside a title window in it: the leftmost such one in the bar's right half is where
+// the boxes begin. Looked up once per window and frame size; 0 where none are seen.
+int X11Captions::buttonsLeft(WindowId window, int barHeight) {
+    const WindowId frame = frameOf(window);
+    if (frame == 0 || barHeight <= 0) return 0;
+    Reply<xcb_get_geometry_reply_t> fg(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, frame), nullptr));
+    if (!fg) return 0;
+    const QRect outer = windowRect(window);
+    const auto key = std::tuple(window, frame, fg->width, fg->height);
+    if (auto known = buttonsCache_.find(key); known != buttonsCache_.end()) return known->second;
+
+    Reply<xcb_translate_coordinates_reply_t> fo(xcb_translate_coordinates_reply(
+        c_, xcb_translate_coordinates(c_, frame, root_, 0, 0), nullptr));
+    if (!fo) return 0;
+    const QRect bar(outer.x(), outer.y(), outer.width(), outer.height() > 0 ? barHeight + 8 : 0);
+    int left = 0;
+    std::vector<std::pair<xcb_window_t, QPoint>> parents{{frame, QPoint(fo->dst_x, fo->dst_y)}};
+    for (int level = 0; level < 2 && !parents.empty(); ++level) {
+        std::vector<std::pair<xcb_window_t, QPoint>> next;
+        for (auto [parent, origin] : parents) {
+            Reply<xcb_query_tree_reply_t> t(
+                xcb_query_tree_reply(c_, xcb_query_tree(c_, parent), nullptr));
+            if (!t) continue;
+            const xcb_window_t* kids = xcb_query_tree_children(t.get());
+            const int n = xcb_query_tree_children_length(t.get());
+            std::vector<xcb_get_window_attributes_cookie_t> attrs;
+            std::vector<xcb_get_geometry_cookie_t> geoms;
+            for (int i = 0; i < n; ++i) {
+                attrs.push_back(xcb_get_window_attributes(c_, kids[i]));
+                geoms.push_back(xcb_get_geometry(c_, kids[i]));
+            }
+            for (int i = 0; i < n; ++i) {
+                Reply<xcb_get_window_attributes_reply_t> a(
+                    xcb_get_window_attributes_reply(c_, attrs[size_t(i)], nullptr));
+                Reply<xcb_get_geometry_reply_t> g(
+                    xcb_get_geometry_reply(c_, geoms[size_t(i)], nullptr));
+                if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+                const QRect r(origin.x() + g->x, origin.y() + g->y, g->width, g->height);
+                if (!bar.contains(r) || kids[i] == window) continue;
+                if (r.width() > 2 * barHeight) {
+                    next.push_back({kids[i], r.topLeft()});
+                } else if (r.width() >= 6 && r.height() >= barHeight / 2 &&
+                           r.x() > outer.center().x()) {
+                    const int x = r.x() - outer.x();
+                    left = left == 0 ? x : std::min(left, x);
+                }
+            }
+        }
+        parents = std::move(next);
+    }
+    buttonsCache_[key] = left;
+    return left;
+}
+
 // The frame is the window manager's top-level window holding the client.
 WindowId X11Captions::frameOf(WindowId window) {
     xcb_window_t w = window;
@@ -352,7 +410,7 @@ WindowId X11Captions::frameOf(WindowId window) {
 
 // X has no system colours: the caption bar's own, read off the screen beside the time.
 // Themes shade their bars from top to bottom, so each row keeps the commonest colour of
-// its own; the title's text is the colour least like them.
+// its own.
 void X11Captions::sampleColours(QRect strip) {
     background_.assign(size_t(std::max(0, strip.height())), qRgb(0, 0, 0));
     foreground_ = QColor(255, 255, 255);
@@ -368,8 +426,9 @@ void X11Captions::sampleColours(QRect strip) {
         return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
                std::abs(qBlue(a) - qBlue(b));
     };
-    QRgb fg = 0;
-    int best = -1;
+    // The title's text: the commonest of the colours far from the bar's (an icon's few
+    // bright pixels are not it).
+    std::map<QRgb, int> far;
     for (int y = 0; y < strip.height(); ++y) {
         std::map<QRgb, int> counts;
         for (int x = 0; x < strip.width(); ++x) ++counts[px[y * strip.width() + x] | 0xff000000u];
@@ -378,13 +437,16 @@ void X11Captions::sampleColours(QRect strip) {
                         })->first;
         background_[size_t(y)] = bg;
         for (const auto& [p, count] : counts)
-            if (distance(p, bg) > best) best = distance(p, bg), fg = p;
+            if (distance(p, bg) >= 96) far[p] += count;
     }
     const QColor middle = QColor::fromRgb(background_[background_.size() / 2]);
-    if (best < 96)  // no title text there: whatever reads best on the bar
+    if (far.empty())  // no title text there: whatever reads best on the bar
         foreground_ = middle.lightness() > 128 ? QColor(0, 0, 0) : QColor(255, 255, 255);
     else
-        foreground_ = QColor::fromRgb(fg);
+        foreground_ =
+            QColor::fromRgb(std::max_element(far.begin(), far.end(), [](auto& a, auto& b) {
+                                return a.second < b.second;
+                            })->first);
 }
 
 void X11Captions::drawTime(WindowId window, QPoint at, const QString& text) {
@@ -405,7 +467,7 @@ void X11Captions::drawTime(WindowId window, QPoint at, const QString& text) {
     if (window != shownFor_ || place != shownAt_ || frame != shownFrame_) {
         hideTime();
         // The bar's colours, from its stretch left of the time (the title is there).
-        const int left = outer.x() + e->left;
+        const int left = outer.x() + e->left + e->top;  // past the window menu's icon
         sampleColours(QRect(left, place.y(), std::max(0, place.x() - left), place.height()));
         shownFor_ = window;
         shownAt_ = place;
@@ -453,6 +515,10 @@ void X11Captions::drawTime(WindowId window, QPoint at, const QString& text) {
                                  XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_SIBLING |
                                  XCB_CONFIG_WINDOW_STACK_MODE,
                              config);
+        // Shaped to its own rectangle: compositing managers give shaped windows no shadow.
+        const xcb_rectangle_t all{0, 0, uint16_t(place.width()), uint16_t(place.height())};
+        xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_UNSORTED, overlay_, 0, 0, 1, &all);
         if (!overlayShown_) {
             xcb_map_window(c_, overlay_);
             overlayShown_ = true;

@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "platform/CaptionBars.h"
@@ -50,6 +52,7 @@ class X11Captions : public CaptionBars {
     bool ownWindow(WindowId window) const;
     std::optional<Extents> extents(WindowId window);
     WindowId frameOf(WindowId window);
+    int buttonsLeft(WindowId window, int barHeight);
     void sampleColours(QRect strip);
 
     xcb_connection_t* c_ = nullptr;
@@ -65,6 +68,8 @@ class X11Captions : public CaptionBars {
     xcb_window_t shownFrame_ = 0;
     std::vector<QRgb> background_;  // row by row
     QColor foreground_;
+
+    std::map<std::tuple<WindowId, WindowId, int, int>, int> buttonsCache_;
 
     struct Atoms;
     Atoms* a_ = nullptr;

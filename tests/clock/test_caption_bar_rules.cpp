@@ -90,6 +90,10 @@ const std::vector<Case>& Cases() {
         {"a close box beside both: 400 - (2 x 18 + 1 + 18 + 56) - 4",
          WithStyle([](CaptionStyle& s) { s.closeBox = true; }),
          {{Nothing(), {"events", kPadded}}, {Nothing(), {"draw 1 285,6 15:04:05"}}}},
+        // 400 - (400 - 350 + 1 + 56) - 1: the time ends two pixels before the boxes.
+        {"boxes the window manager shows as windows: just left of them",
+         WithStyle([](CaptionStyle& s) { s.buttonsLeft = 350; }),
+         {{Nothing(), {"events", kPadded}}, {Nothing(), {"draw 1 292,2 15:04:05"}}}},
         {"a caption with blanks and zeros at its end is padded from its text alone",
          [](Fixture& f) { f.bars.windows[1].caption = QByteArray("xterm  \0 ", 9); },
          {{Nothing(), {"events", kPadded}}}},
