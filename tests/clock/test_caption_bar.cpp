@@ -220,10 +220,10 @@ class CaptionBarTest : public QObject {
         frameless->setGeometry(520, 500, 200, 100);
         frameless->show();
 
-        QVERIFY(xtermId = d.waitFor(kXterm));
-        QVERIFY(longId = d.waitFor(kXterm + QByteArray(120, 'x')));
-        QVERIFY(utf8Id = d.waitFor(kUtf8));
-        QVERIFY(dialogId = d.waitFor(kDialog));
+        QVERIFY((xtermId = d.waitFor(kXterm)) != 0);
+        QVERIFY((longId = d.waitFor(kXterm + QByteArray(120, 'x'))) != 0);
+        QVERIFY((utf8Id = d.waitFor(kUtf8)) != 0);
+        QVERIFY((dialogId = d.waitFor(kDialog)) != 0);
         QVERIFY(WaitFor([&] { return (framelessId = d.find("frameless")) != 0; }, 5000));
         xtermNames = d.names(xtermId);
         longNames = d.names(longId);
