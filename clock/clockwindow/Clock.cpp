@@ -1,6 +1,13 @@
 #include "clockwindow/Clock.h"
 
+#include <unistd.h>
+
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+
 #include "clockwindow/Timer2Schedule.h"
+#include "dialogs/Form2.h"
 
 namespace pyon {
 
@@ -9,6 +16,7 @@ Clock::Clock(Program& program, Services& services, ClockWindow& window, Desktop&
     : program_(program),
       services_(services),
       window_(window),
+      desktop_(desktop),
       stage_(program, services, ring_, window, desktop),
       rules_(window, desktop, stage_, services.hook, services.time, program, ring_),
       captionBar_(program.settings, services.time, captionBars,
@@ -36,7 +44,7 @@ void Clock::start() {
 }
 
 void Clock::scheduleTimer2() {
-    const std::optional<uint32_t> sleep = Timer2Sleep(timer2Origin_, services_.time.uptimeMs(),
+    const std::optional<uint32_t> sleep = timer2Sleep(timer2Origin_, services_.time.uptimeMs(),
                                                       program_.settings, program_.LastDanceChange);
     if (sleep)
         Timer2.start(int(*sleep));
@@ -58,13 +66,40 @@ void Clock::requestRepaint() {
         Qt::QueuedConnection);
 }
 
-void Clock::openSettingsDialog(QWidget&) {
-    // The dialog is the clock's own and will be the active window; its quit button ends
-    // the program at once, so the caption goes back before it opens.
+void Clock::openSettingsDialog(QWidget& parent) {
+    // The dialog is the clock's own and will be the active window, so the caption-bar
+    // clock gives the caption back before it opens.
     captionBar_.restoreCaption();
-    // The settings dialogs come with their own issue; they will be shown here, and call
-    // applySettings() when they wrote new settings. Whatever the dialog did, Timer2 may
-    // now have to wake sooner or later.
+    SettingsDialogLinks links{
+        program_.settings,
+        services_.profile,
+        program_.EditorLaunched,
+        services_.companions,
+        services_.sound,
+        [this] { return stage_.loadDance(); },
+        program_.helpFile,
+        window_.twipsPerPixel(),
+        // Where the window really is, whoever moved it last (the window manager too).
+        [this] { return window_.windowRect().topLeft(); },
+        // applySettings tells the library TopToWindow, with the rest of the new settings.
+        {},
+        [this, &parent](bool inFront) {
+            // Kept above ordinary windows by the window manager, and raised now.
+            if (QWindow* w = parent.windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, inFront);
+            if (inFront) desktop_.raiseWithoutActivating(window_.clockWindow());
+        },
+        [this] { applySettings(); },
+        [this] {
+            // At once: no window's closing handler runs, and nothing is written; other
+            // programs get their captions back all the same.
+            captionBar_.restoreCaption();
+            std::fflush(nullptr);
+            ::_exit(0);
+        },
+        [this] { requestRepaint(); },
+    };
+    pyon::openSettingsDialog(std::move(links), &parent);
+    // Whatever the dialog did, Timer2 may now have to wake sooner or later.
     scheduleTimer2();
 }
 

@@ -9,6 +9,8 @@
 #include <QScreen>
 
 #include "clockwindow/Clock.h"
+#include "platform/Twips.h"
+#include "pyonmessages.h"
 
 namespace pyon {
 namespace {
@@ -52,7 +54,7 @@ int shiftCode(Qt::KeyboardModifiers m) {
 
 Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("ぴょんぴょん時計"));
+    setWindowTitle(QString::fromUtf8(pyonproto::pyonclock::kTitle));
     setWindowIcon(programIcon());
     // Everything shown in the window arrives from the rules' pictures.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -73,7 +75,8 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desk
     STOP->setFont(stopFont);
     STOP->setFocusPolicy(Qt::NoFocus);
     STOP->hide();
-    windowPos_ = pos();
+    uptime_.start();
+    place_ = WindowPlace(pos());
 }
 
 void Form1::attach(Clock& clock) {
@@ -92,9 +95,19 @@ void Form1::paintEvent(QPaintEvent*) {
 }
 
 QPoint Form1::windowPoint(const QPointF& globalPosition) const {
-    // Window coordinates against the place the program gave the window: X moves it a
-    // moment later than asked, and the drag must not see that lag.
-    return globalPosition.toPoint() - windowPos_;
+    // Window coordinates against the window's place, which stays the one the program gave
+    // it while X has not caught up with the move: the drag must not see that lag.
+    return globalPosition.toPoint() - place();
+}
+
+QPoint Form1::place() const { return place_.place(uint32_t(uptime_.elapsed())); }
+
+void Form1::placeReported(QPoint at) { place_.reported(at); }
+
+void Form1::mapAgain() {
+    if (!isVisible()) return;
+    hide();
+    show();
 }
 
 void Form1::mousePressEvent(QMouseEvent* e) {
@@ -119,20 +132,19 @@ WindowId Form1::clockWindow() { return WindowId(winId()); }
 
 int Form1::twipsPerPixel() {
     const QScreen* s = screen();
-    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
-    return dpi > 0 ? qRound(1440.0 / dpi) : 15;
+    return twipsPerPixelFor(s ? s->logicalDotsPerInchX() : 96.0);
 }
 
-QRect Form1::windowRect() { return QRect(windowPos_, size()); }
+QRect Form1::windowRect() { return QRect(place(), size()); }
 
 void Form1::resizeWindow(int width, int height) { setFixedSize(width, height); }
 
 void Form1::moveWindow(int x, int y) {
-    windowPos_ = QPoint(x, y);
-    move(windowPos_);
+    place_.movedTo(QPoint(x, y), uint32_t(uptime_.elapsed()));
+    move(x, y);
 }
 
-QPoint Form1::clientToScreen(QPoint windowPoint) { return windowPoint + windowPos_; }
+QPoint Form1::clientToScreen(QPoint windowPoint) { return windowPoint + place(); }
 
 void Form1::letEventsRun() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 

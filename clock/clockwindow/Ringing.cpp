@@ -3,8 +3,13 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "pyonmessages.h"
+
 namespace pyon {
 namespace {
+
+namespace kira = pyonproto::kira;
+namespace fuwa = pyonproto::fuwa;
 
 // The bell cells of the frame sheet: the image in column 8, its mask in column 9,
 // one row per phase.
@@ -95,7 +100,7 @@ void Ringer::ringingStep(QImage& DisplayArea, const QImage& PyonData) {
 
     const bool signalStyle = isTrue(settings_.AlarmWaveStandard) || !state_.AlarmRinging;
     if (state_.RingPhase == 0 && signalStyle) {
-        if (isTrue(settings_.KiraSwitch)) sendToKira(kira::kTick, 0);
+        if (isTrue(settings_.KiraSwitch)) sendToKira(kira::kTick, kira::kStroke);
         if (isTrue(settings_.TimeBeep)) playUnderQuietRule();
         if (isTrue(settings_.MouseLink)) {
             const QByteArray title = fuwa::kTitle;
@@ -104,14 +109,16 @@ void Ringer::ringingStep(QImage& DisplayArea, const QImage& PyonData) {
             }
         }
     } else if (isTrue(settings_.KiraSwitch)) {
-        sendToKira(kira::kTick, 2);
+        sendToKira(kira::kTick, kira::kOtherTick);
     }
     if (state_.RingPhase == 0 && !isTrue(settings_.AlarmWaveStandard) && state_.AlarmRinging) {
         playUnderQuietRule();  // an alarm with its own wave file sounds whatever TimeBeep says
     }
 
     state_.RingPhase = state_.RingPhase + 1 > 1 ? 0 : state_.RingPhase + 1;
-    state_.RingTicks = int16_t(state_.RingTicks - 1);
+    // A stored count of 0 or less ends at this step; counting it down could wrap -32768
+    // round to 32767 and ring for hours.
+    state_.RingTicks = state_.RingTicks > 0 ? int16_t(state_.RingTicks - 1) : int16_t(0);
 
     if (state_.RingTicks <= 0) {
         state_.RingTicks = 0;

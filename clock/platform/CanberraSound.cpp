@@ -13,7 +13,7 @@ CanberraSound::~CanberraSound() {
 
 // The context is made at the first sound, so a clock that never strikes never
 // connects to the sound server.
-bool CanberraSound::Open() {
+bool CanberraSound::open() {
     if (context_ != nullptr) return true;
     if (ca_context_create(&context_) != CA_SUCCESS) {
         context_ = nullptr;
@@ -32,7 +32,7 @@ bool CanberraSound::Open() {
 }
 
 void CanberraSound::SndPlaySound(const QByteArray& file) {
-    if (!Open()) return;
+    if (!open()) return;
     if (lastId_ != 0) ca_context_cancel(context_, lastId_);
     // A FIFO or a device would hold libcanberra, and this thread with it, in its open():
     // only a regular file (or a name that is not there at all) goes to it.
@@ -49,7 +49,7 @@ void CanberraSound::SndPlaySound(const QByteArray& file) {
     ca_proplist_sets(props, CA_PROP_MEDIA_ROLE, "event");
     lastId_ = lastId_ == UINT32_MAX ? 1 : lastId_ + 1;
     lastIsDefault_ = false;
-    int result = ca_context_play_full(context_, lastId_, props, &CanberraSound::Finished, this);
+    int result = ca_context_play_full(context_, lastId_, props, &CanberraSound::finished, this);
     ca_proplist_destroy(props);
     if (result < 0) playDefault();
 }
@@ -62,7 +62,7 @@ void CanberraSound::playDefault() {
 }
 
 // Runs on libcanberra's own thread when a sound has ended, failed or been cancelled.
-void CanberraSound::Finished(ca_context*, uint32_t id, int error, void* data) {
+void CanberraSound::finished(ca_context*, uint32_t id, int error, void* data) {
     if (error == CA_SUCCESS || error == CA_ERROR_CANCELED || error == CA_ERROR_DESTROYED) return;
     auto* self = static_cast<CanberraSound*>(data);
     QMetaObject::invokeMethod(

@@ -25,6 +25,11 @@ constexpr QByteArrayView kSection = "PYON PYON CLOCK";
 // so a stuck holder of the lock cannot freeze this clock's dialogs.
 constexpr auto kLockPatience = std::chrono::seconds(5);
 
+// The profile's own files are a few hundred bytes; one of more than a mebibyte is taken
+// for something else and is unreadable: its keys read as their defaults and a write
+// leaves it alone. Reading a file of this size takes a millisecond or two.
+constexpr qint64 kMaxProfileBytes = 1024 * 1024;
+
 class Fd {
   public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -46,10 +51,13 @@ class Fd {
     int fd_;
 };
 
-bool ReadAll(int fd, qint64 sizeHint, QByteArray& out) {
+// Reads the whole file, refusing one that turns out larger than kMaxProfileBytes
+// (it may have grown since fstat). Never asks for more memory than the cap.
+bool readAll(int fd, qint64 sizeHint, QByteArray& out) {
     out.clear();
+    if (sizeHint > kMaxProfileBytes) return false;
     out.reserve(qsizetype(std::max<qint64>(sizeHint, 0)) + 1);
-    char buffer[65536];
+    char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) return true;
@@ -57,11 +65,12 @@ bool ReadAll(int fd, qint64 sizeHint, QByteArray& out) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (out.size() + n > kMaxProfileBytes) return false;
         out.append(buffer, qsizetype(n));
     }
 }
 
-bool WriteAll(int fd, QByteArrayView bytes) {
+bool writeAll(int fd, QByteArrayView bytes) {
     const char* p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -79,7 +88,7 @@ bool WriteAll(int fd, QByteArrayView bytes) {
 // Only a regular file is a profile: a device or a pipe named by mistake would
 // otherwise block the clock or feed it without end. Opening without blocking keeps
 // a FIFO from stalling us before we can tell.
-int OpenRegularForReading(const QByteArray& path, struct stat& info) {
+int openRegularForReading(const QByteArray& path, struct stat& info) {
     int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -90,16 +99,13 @@ int OpenRegularForReading(const QByteArray& path, struct stat& info) {
     return fd;
 }
 
-std::optional<QByteArray> ReadProfileFile(const QString& path) {
-    struct stat info {};
-    Fd fd(OpenRegularForReading(QFile::encodeName(path), info));
-    if (!fd) return std::nullopt;
-    QByteArray bytes;
-    if (!ReadAll(fd.get(), info.st_size, bytes)) return std::nullopt;
-    return bytes;
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-bool LockExclusive(int fd) {
+bool lockExclusive(int fd) {
     auto deadline = std::chrono::steady_clock::now() + kLockPatience;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
@@ -109,7 +115,7 @@ bool LockExclusive(int fd) {
     }
 }
 
-void SyncFolder(const QByteArray& folder) {
+void syncFolder(const QByteArray& folder) {
     Fd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd) ::fsync(fd.get());
 }
@@ -119,27 +125,59 @@ void SyncFolder(const QByteArray& folder) {
 ProfileStore::ProfileStore(QString path) : path_(std::move(path)) {}
 
 QString ProfileStore::defaultPath() {
-    return XdgConfigHome() + QStringLiteral("/pyonclock/PYONCLOCK.INI");
+    // Without a configuration folder from the root there is no profile: its keys read as
+    // defaults and writes are refused.
+    const QString base = xdgConfigHome();
+    if (base.isEmpty()) return QString();
+    return base + QStringLiteral("/pyonclock/PYONCLOCK.INI");
+}
+
+const std::optional<QByteArray>& ProfileStore::file() {
+    // The load asks for eighteen keys in a row: the file is read once for them and read
+    // again only when it has changed since (another clock's write replaces it).
+    struct stat info {};
+    Fd fd(openRegularForReading(QFile::encodeName(path_), info));
+    if (!fd) {
+        cached_.reset();
+        bytes_.reset();
+        return bytes_;
+    }
+    if (cached_ && sameFile(*cached_, info)) return bytes_;
+    QByteArray bytes;
+    if (readAll(fd.get(), info.st_size, bytes))
+        bytes_ = std::move(bytes);
+    else
+        bytes_.reset();
+    cached_ = info;
+    return bytes_;
 }
 
 QByteArray ProfileStore::readText(const QByteArray& key, const QByteArray& def, int capacity) {
-    std::optional<QByteArray> file = ReadProfileFile(path_);
+    const std::optional<QByteArray>& bytes = file();
     std::optional<QByteArray> value;
-    if (file) value = FindProfileValue(*file, kSection, key);
+    if (bytes) value = findProfileValue(*bytes, kSection, key);
     QByteArray text = value ? *value : def;
     text.truncate(std::max(capacity - 1, 0));
     return text;
 }
 
 int16_t ProfileStore::readInt(const QByteArray& key, int16_t def) {
-    std::optional<QByteArray> file = ReadProfileFile(path_);
-    if (!file) return def;
-    std::optional<QByteArray> value = FindProfileValue(*file, kSection, key);
-    return value ? ParseProfileInt(*value) : def;
+    const std::optional<QByteArray>& bytes = file();
+    if (!bytes) return def;
+    std::optional<QByteArray> value = findProfileValue(*bytes, kSection, key);
+    return value ? parseProfileInt(*value) : def;
 }
 
 bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
-    if (!IsWritableProfileKey(key) || !IsWritableProfileValue(value)) return false;
+    return write({{key, value}});
+}
+
+bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries) {
+    cached_.reset();
+    for (const auto& [key, value] : entries)
+        if (!isWritableProfileKey(key) || !isWritableProfileValue(value)) return false;
+    // A relative path would land in whatever folder is current (the program's own).
+    if (!path_.startsWith(u'/')) return false;
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(folder)) return false;
     const QByteArray file = QFile::encodeName(path_);
@@ -147,7 +185,7 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
     // The lock file is never removed: removing it would let a late writer lock a
     // file that a newer one has already replaced.
     Fd lock(::open((file + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!lock || !LockExclusive(lock.get())) return false;
+    if (!lock || !lockExclusive(lock.get())) return false;
 
     // Read, change and replace all under the lock, so another clock's write that
     // lands in between is read here instead of being overwritten.
@@ -155,10 +193,10 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
     bool exists = false;
     QByteArray content;
     {
-        Fd in(OpenRegularForReading(file, old));
+        Fd in(openRegularForReading(file, old));
         if (in) {
             exists = true;
-            if (!ReadAll(in.get(), old.st_size, content)) return false;
+            if (!readAll(in.get(), old.st_size, content)) return false;
         } else if (errno != ENOENT) {
             return false;
         }
@@ -166,7 +204,8 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
     // A profile the user made read-only stays as it is.
     if (exists && ::access(file.constData(), W_OK) != 0) return false;
 
-    const QByteArray next = SetProfileValue(content, kSection, key, value);
+    QByteArray next = content;
+    for (const auto& [key, value] : entries) next = setProfileValue(next, kSection, key, value);
 
     // One fixed name is enough under the lock, and it does away with what a writer
     // killed before its rename left behind.
@@ -174,7 +213,7 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
     ::unlink(temp.constData());
     Fd out(::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!out) return false;
-    bool ok = WriteAll(out.get(), next);
+    bool ok = writeAll(out.get(), next);
     if (ok && exists) ok = ::fchmod(out.get(), old.st_mode & 07777) == 0;
     if (ok) ok = ::fsync(out.get()) == 0;
     ok = out.close() && ok;
@@ -183,7 +222,7 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
         ::unlink(temp.constData());
         return false;
     }
-    SyncFolder(QFile::encodeName(folder));
+    syncFolder(QFile::encodeName(folder));
     return true;
 }
 

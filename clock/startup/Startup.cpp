@@ -1,6 +1,9 @@
 #include "startup/Startup.h"
 
 #include <QStringList>
+#include <cstdio>
+
+#include "clockwindow/ReadoutFont.h"
 
 namespace pyon {
 
@@ -11,18 +14,15 @@ QString helpFilePath(const QString& folder) {
 }
 
 std::unique_ptr<QFont> makeReadoutFont() {
-    auto font = std::make_unique<QFont>();
-    // "ＭＳ 明朝" itself is rarely installed on Linux; IPAMincho stands for it.
-    font->setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"),
-                       QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP")});
-    font->setStyleHint(QFont::Serif, QFont::NoAntialias);
-    font->setPixelSize(20);
-    font->setWeight(QFont::Bold);
-    return font;
+    const QString family = readoutFamily();
+    if (family.isEmpty())
+        std::fputs("pyonclock: no Japanese font is installed; the read-out uses a stand-in\n",
+                   stderr);
+    return std::make_unique<QFont>(readoutFontOf(family));
 }
 
 int runStartup(Program& program, ProfileReader& profile, StartupPlatform& platform) {
-    program.settings = LoadSettings(profile, platform.screenTwips(),
+    program.settings = loadSettings(profile, platform.screenTwips(),
                                     [&](int16_t flag) { platform.PyonSetTopMost(flag); });
     program.helpFile = helpFilePath(platform.programFolder());
     program.EditorLaunched = kFalse;

@@ -142,7 +142,7 @@ X11Captions::X11Captions(Drawing drawing) : drawing_(drawing) {
     idBase_ = setup->resource_id_base;
     idMask_ = setup->resource_id_mask;
     a_ = new Atoms{};
-    pyonproto::InternAtoms(c_, {{&a_->active, "_NET_ACTIVE_WINDOW"},
+    pyonproto::internAtoms(c_, {{&a_->active, "_NET_ACTIVE_WINDOW"},
                                 {&a_->wmState, "WM_STATE"},
                                 {&a_->netState, "_NET_WM_STATE"},
                                 {&a_->hidden, "_NET_WM_STATE_HIDDEN"},

@@ -34,6 +34,8 @@ class X11Desktop : public Desktop {
     QPoint origin(WindowId window) override;  // one round trip
     void stepAside(WindowId window, QRect place) override;
     void stepBack(WindowId window, QPoint place) override;
+    // Between a step aside and the step back: the window stands away from its place.
+    bool steppedAside() const { return aside_; }
     void waitForWindowsBeneath() override;
     void grab(QRect area, QImage& into) override;
     // In memory shared with the X server (MIT-SHM), so that putting it on a window sends
@@ -59,6 +61,7 @@ class X11Desktop : public Desktop {
     uint8_t depth_ = 0;
     xcb_atom_t stacking_ = XCB_NONE;
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
+    bool aside_ = false;
     struct Shm;
     Shm* shm_ = nullptr;
 };

@@ -26,7 +26,7 @@ class DesktopProbe {
   public:
     DesktopProbe() : c_(xcb_connect(nullptr, nullptr)) {
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        atoms_ = pyonproto::InternAtoms(c_);
+        atoms_ = pyonproto::internAtoms(c_);
     }
     ~DesktopProbe() { xcb_disconnect(c_); }
 
@@ -47,10 +47,10 @@ class DesktopProbe {
     }
 
     QByteArray property(uint32_t w, const char* name) {
-        return ReadProperty(c_, w, atom(name)).value_or(QByteArray());
+        return readProperty(c_, w, atom(name)).value_or(QByteArray());
     }
     std::vector<uint32_t> windows(uint32_t w, const char* name) {
-        return ReadWords(c_, w, atom(name)).value_or(std::vector<uint32_t>());
+        return readWords(c_, w, atom(name)).value_or(std::vector<uint32_t>());
     }
     std::vector<uint32_t> stacking() { return windows(root_, "_NET_CLIENT_LIST_STACKING"); }
     uint32_t topClient() {
@@ -69,13 +69,13 @@ class DesktopProbe {
         return -1;
     }
 
-    static QRgb pixel(QPoint at) { return ScreenPixel(at); }
+    static QRgb pixel(QPoint at) { return screenPixel(at); }
 
   private:
     // Interned once per name; the probe asks for the same few atoms over and over.
     xcb_atom_t atom(const char* name) {
         auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
-        if (added) known->second = pyonproto::InternAtom(c_, name);
+        if (added) known->second = pyonproto::internAtom(c_, name);
         return known->second;
     }
 
@@ -102,11 +102,22 @@ inline QImage TestFaceSheet() {
     return sheet;
 }
 
+// How a test starts the clock: its environment, options added to the command line, and
+// whether its standard error is kept for the test to read instead of passed on.
+struct ClockStart {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList args;
+    bool keepErrors = false;
+    // A command that runs the clock as another user (its arguments before the clock's);
+    // the copied folder and the profile are then open to every user.
+    QStringList asUser;
+};
+
 // The real program, run from a copy of its folder with the test's face sheet and a
 // profile of the test's own.
 class ClockProcess {
   public:
-    explicit ClockProcess(const QByteArray& profile) {
+    explicit ClockProcess(const QByteArray& profile, const ClockStart& how = {}) {
         QDir from(QStringLiteral(PYON_PROGRAM_DIR));
         for (const QFileInfo& entry : from.entryInfoList(QDir::Files))
             QFile::copy(entry.filePath(), folder.filePath(entry.fileName()));
@@ -116,11 +127,26 @@ class ClockProcess {
         QFile f(profilePath);
         if (f.open(QIODevice::WriteOnly)) f.write(profile);
         f.close();
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(how.keepErrors ? QProcess::SeparateChannels
+                                                     : QProcess::ForwardedErrorChannel);
+        process.setProcessEnvironment(how.env);
         // At 3:00:20 the hands stay clear of the face's test pixels, and nothing strikes.
-        process.start(folder.filePath(QStringLiteral("pyonclock")),
-                      {QStringLiteral("--profile"), profilePath, QStringLiteral("--time"),
-                       QStringLiteral("03:00:20")});
+        QStringList args{folder.filePath(QStringLiteral("pyonclock")), QStringLiteral("--profile"),
+                         profilePath, QStringLiteral("--time"), QStringLiteral("03:00:20")};
+        args += how.args;
+        if (!how.asUser.isEmpty()) {
+            const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                             QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                             QFile::ExeOther;
+            QFile::setPermissions(folder.path(), all);
+            QFile::setPermissions(config.path(), all | QFile::WriteGroup | QFile::WriteOther);
+            QFile::setPermissions(profilePath, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ReadGroup | QFile::WriteGroup |
+                                                   QFile::ReadOther | QFile::WriteOther);
+            args = how.asUser.mid(1) + args;
+        }
+        started.start();
+        process.start(how.asUser.isEmpty() ? args.takeFirst() : how.asUser.first(), args);
     }
     ~ClockProcess() {
         if (process.state() != QProcess::NotRunning) {
@@ -136,13 +162,13 @@ class ClockProcess {
         uint32_t id = 0;
         const QPoint corner(2, 2), face(20, 60), beside(-3, -3);
         auto composed = [&] {
-            return x.origin(id) == at && ScreenPixel(at + face) == 0xffff00 &&
-                   ScreenPixel(at + corner) == ScreenPixel(at + beside);
+            return x.origin(id) == at && screenPixel(at + face) == 0xffff00 &&
+                   screenPixel(at + corner) == screenPixel(at + beside);
         };
-        const bool up = WaitFor(
+        const bool up = waitFor(
             [&] {
                 return (id = x.findClock()) != 0 && composed() &&
-                       HoldsFor([&] { return x.origin(id) == at; }, 300) && composed();
+                       holdsFor([&] { return x.origin(id) == at; }, 300) && composed();
             },
             10000);
         return up ? id : 0;
@@ -156,6 +182,7 @@ class ClockProcess {
     QTemporaryDir config;
     QString profilePath;
     QProcess process;
+    QElapsedTimer started;
 };
 
 inline QByteArray Profile(int leftTwips, int topTwips, int topToWindow = 0) {

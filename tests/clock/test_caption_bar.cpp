@@ -31,7 +31,7 @@ class CaptionDisplay {
     }
     ~CaptionDisplay() { xcb_disconnect(c_); }
 
-    xcb_atom_t atom(const char* name) { return pyonproto::InternAtom(c_, name); }
+    xcb_atom_t atom(const char* name) { return pyonproto::internAtom(c_, name); }
     std::optional<Name> name(uint32_t w, xcb_atom_t property) {
         pyonproto::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
             c_, xcb_get_property(c_, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 16384),
@@ -42,7 +42,7 @@ class CaptionDisplay {
     }
     Names names(uint32_t w) { return {name(w, XCB_ATOM_WM_NAME), name(w, atom("_NET_WM_NAME"))}; }
     std::vector<uint32_t> words(uint32_t w, const char* property) {
-        return ReadWords(c_, w, atom(property)).value_or(std::vector<uint32_t>());
+        return readWords(c_, w, atom(property)).value_or(std::vector<uint32_t>());
     }
     uint32_t active() {
         auto a = words(root_, "_NET_ACTIVE_WINDOW");
@@ -58,18 +58,18 @@ class CaptionDisplay {
         }
         return 0;
     }
-    uint32_t waitFor(const QByteArray& title) {
+    uint32_t waitForTitle(const QByteArray& title) {
         uint32_t w = 0;
-        WaitFor([&] { return (w = find(title)) != 0 && !words(w, "_NET_FRAME_EXTENTS").empty(); },
-                10000);
+        ::waitFor([&] { return (w = find(title)) != 0 && !words(w, "_NET_FRAME_EXTENTS").empty(); },
+                  10000);
         return w;
     }
     bool activate(uint32_t w) {
-        return WaitFor(
+        return ::waitFor(
             [&] {
                 if (active() == w) return true;
-                Run("xdotool", {"windowactivate", QString::number(w)});
-                return WaitFor([&] { return active() == w; }, 500);
+                run("xdotool", {"windowactivate", QString::number(w)});
+                return ::waitFor([&] { return active() == w; }, 500);
             },
             5000);
     }
@@ -196,7 +196,7 @@ class CaptionBarTest : public QObject {
             QStringList args{"--replace"};
             if (manager == QLatin1String("xfwm4")) args << "--compositor=off";
             wm->start(manager, args);
-            QVERIFY2(WaitFor([&] { return d.managerName().contains(manager, Qt::CaseInsensitive); },
+            QVERIFY2(waitFor([&] { return d.managerName().contains(manager, Qt::CaseInsensitive); },
                              15000),
                      qPrintable(manager + " manages the screen"));
         }
@@ -220,11 +220,11 @@ class CaptionBarTest : public QObject {
         frameless->setGeometry(520, 500, 200, 100);
         frameless->show();
 
-        QVERIFY((xtermId = d.waitFor(kXterm)) != 0);
-        QVERIFY((longId = d.waitFor(kXterm + QByteArray(120, 'x'))) != 0);
-        QVERIFY((utf8Id = d.waitFor(kUtf8)) != 0);
-        QVERIFY((dialogId = d.waitFor(kDialog)) != 0);
-        QVERIFY(WaitFor([&] { return (framelessId = d.find("frameless")) != 0; }, 5000));
+        QVERIFY((xtermId = d.waitForTitle(kXterm)) != 0);
+        QVERIFY((longId = d.waitForTitle(kXterm + QByteArray(120, 'x'))) != 0);
+        QVERIFY((utf8Id = d.waitForTitle(kUtf8)) != 0);
+        QVERIFY((dialogId = d.waitForTitle(kDialog)) != 0);
+        QVERIFY(waitFor([&] { return (framelessId = d.find("frameless")) != 0; }, 5000));
         xtermNames = d.names(xtermId);
         longNames = d.names(longId);
         utf8Names = d.names(utf8Id);
@@ -258,41 +258,41 @@ class CaptionBarTest : public QObject {
         // The caption the window manager shows gains ten blanks, in the property it was in.
         Names padded = before[which];
         (padded.netWmName ? padded.netWmName : padded.wmName)->bytes += kTen;
-        QVERIFY2(WaitFor([&] { return d.names(w) == padded; }, 3000),
+        QVERIFY2(waitFor([&] { return d.names(w) == padded; }, 3000),
                  d.names(w).wmName ? d.names(w).wmName->bytes.constData() : "");
         // The time beside the buttons, moving on.
         QRect at;
-        QVERIFY2(WaitFor([&] { return TimeShownOn(d, w, &at); }, 3000), qPrintable(lastLook));
+        QVERIFY2(waitFor([&] { return TimeShownOn(d, w, &at); }, 3000), qPrintable(lastLook));
         const QImage first = Grab(at);
-        QVERIFY(WaitFor([&] { return Grab(d.timeWindow()) != first; }, 3000));
+        QVERIFY(waitFor([&] { return Grab(d.timeWindow()) != first; }, 3000));
 
         // Another window active: this one's caption back as it was, to the byte.
         QVERIFY(d.activate(which == 0 ? utf8Id : xtermId));
-        QVERIFY(WaitFor([&] { return d.names(w) == before[which]; }, 3000));
+        QVERIFY(waitFor([&] { return d.names(w) == before[which]; }, 3000));
     }
 
     void tooLongMinimisedOrWithoutCaptionBarGetNothing() {
         QVERIFY(d.activate(xtermId));
-        QVERIFY2(WaitFor([&] { return TimeShownOn(d, xtermId); }, 3000), qPrintable(lastLook));
+        QVERIFY2(waitFor([&] { return TimeShownOn(d, xtermId); }, 3000), qPrintable(lastLook));
         // Too long: the caption stays, and no time is shown anywhere.
         QVERIFY(d.activate(longId));
-        QVERIFY(WaitFor([&] { return d.names(xtermId) == xtermNames; }, 3000));
-        QVERIFY(HoldsFor([&] { return d.names(longId) == longNames && d.timeWindow().isEmpty(); },
+        QVERIFY(waitFor([&] { return d.names(xtermId) == xtermNames; }, 3000));
+        QVERIFY(holdsFor([&] { return d.names(longId) == longNames && d.timeWindow().isEmpty(); },
                          1000));
         // Without caption bar.
         QVERIFY(d.activate(xtermId));
-        QVERIFY2(WaitFor([&] { return TimeShownOn(d, xtermId); }, 3000), qPrintable(lastLook));
+        QVERIFY2(waitFor([&] { return TimeShownOn(d, xtermId); }, 3000), qPrintable(lastLook));
         QVERIFY(d.activate(framelessId));
-        QVERIFY(WaitFor([&] { return d.names(xtermId) == xtermNames; }, 3000));
-        QVERIFY(HoldsFor(
+        QVERIFY(waitFor([&] { return d.names(xtermId) == xtermNames; }, 3000));
+        QVERIFY(holdsFor(
             [&] { return d.names(framelessId) == framelessNames && d.timeWindow().isEmpty(); },
             1000));
         // Minimised while active: its caption back, nothing drawn.
         QVERIFY(d.activate(xtermId));
-        QVERIFY2(WaitFor([&] { return TimeShownOn(d, xtermId); }, 3000), qPrintable(lastLook));
-        QCOMPARE(Run("xdotool", {"windowminimize", QString::number(xtermId)}), 0);
-        QVERIFY(WaitFor([&] { return d.names(xtermId) == xtermNames; }, 3000));
-        QVERIFY(HoldsFor([&] { return d.names(xtermId) == xtermNames; }, 1000));
+        QVERIFY2(waitFor([&] { return TimeShownOn(d, xtermId); }, 3000), qPrintable(lastLook));
+        QCOMPARE(run("xdotool", {"windowminimize", QString::number(xtermId)}), 0);
+        QVERIFY(waitFor([&] { return d.names(xtermId) == xtermNames; }, 3000));
+        QVERIFY(holdsFor([&] { return d.names(xtermId) == xtermNames; }, 1000));
         QVERIFY(d.activate(xtermId));  // shown again for the cases after
     }
 
@@ -307,11 +307,11 @@ class CaptionBarTest : public QObject {
         QVERIFY(d.activate(utf8Id));
         Names padded = utf8Names;
         padded.netWmName->bytes += kTen;
-        QVERIFY(WaitFor([&] { return d.names(utf8Id) == padded; }, 3000));
+        QVERIFY(waitFor([&] { return d.names(utf8Id) == padded; }, 3000));
         if (bySignal)
             clock->process.terminate();
         else
-            QCOMPARE(Run("wmctrl", {"-i", "-c", QString::number(DesktopProbe().findClock())}), 0);
+            QCOMPARE(run("wmctrl", {"-i", "-c", QString::number(DesktopProbe().findClock())}), 0);
         QVERIFY(clock->process.waitForFinished(5000));
         QCOMPARE(clock->process.exitStatus(), QProcess::NormalExit);
         QVERIFY(d.names(utf8Id) == utf8Names);

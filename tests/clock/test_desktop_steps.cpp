@@ -26,7 +26,7 @@ class DesktopStepsTest : public QObject {
         const uint32_t id = uint32_t(w.winId());
         DesktopProbe probe;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(WaitFor([&] { return probe.origin(id) == place; }, 5000));
+        QVERIFY(waitFor([&] { return probe.origin(id) == place; }, 5000));
 
         pyon::x11::X11Desktop desktop;
         const QRect rect(place, QSize(104, 98));

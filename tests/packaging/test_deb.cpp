@@ -51,7 +51,7 @@ class DebTest : public QObject {
         QTest::newRow("Recommends")
             << u"Recommends"_s
             << QStringList{u"sound-theme-freedesktop"_s, u"fonts-ipafont-gothic"_s,
-                           u"fonts-ipafont-mincho"_s, u"libcanberra-pulse"_s};
+                           u"fonts-ipafont-mincho"_s, u"fonts-noto-cjk"_s, u"libcanberra-pulse"_s};
     }
     void relations() {
         QFETCH(QString, field);
@@ -91,7 +91,7 @@ class DebTest : public QObject {
         QVERIFY2(WaitForClock(probe, true), "the unpacked clock shows its window");
         QCOMPARE(ExecutableOf(pid_t(clock.processId())),
                  QFileInfo(root + u"/usr/lib/pyonclock/pyonclock"_s).canonicalFilePath());
-        QVERIFY2(WaitFor([&] { return ClockShows(probe, 0x00ffff); }, 10000),
+        QVERIFY2(waitFor([&] { return ClockShows(probe, 0x00ffff); }, 10000),
                  "the blue rabbit of the package's folder dances");
         clock.terminate();
         QVERIFY(clock.waitForFinished(5000));

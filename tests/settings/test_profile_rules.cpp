@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include "settings/ProfileStore.h"
+#include "settings/ProfileText.h"
+#include "settings/SettingsTable.h"
 
 using namespace pyon;
 
@@ -199,7 +201,7 @@ class ProfileRulesTest : public QObject {
         ProfileStore store(folder.path(QStringLiteral("sub/PYONCLOCK.INI")));
         QCOMPARE(store.readText("AlarmTime", "1200", 5), QByteArray("1200"));
         QCOMPARE(int(store.readInt("TimeBeep", -1)), -1);
-        QCOMPARE(FormatSettings(LoadSettings(store, ScreenTwips{9600, 7200}, {})), kDefaults);
+        QCOMPARE(formatSettings(loadSettings(store, ScreenTwips{9600, 7200}, {})), kDefaults);
         QCOMPARE(folder.entries(), QStringList());
     }
 
@@ -237,6 +239,12 @@ class ProfileRulesTest : public QObject {
         QTest::newRow("appended after a last key without line end")
             << kHead + "A=1" << QByteArray("MousePattern") << QByteArray(" 3")
             << kHead + "A=1\r\nMousePattern= 3\r\n";
+        QTest::newRow("appended after a last key ending in a bare CR")
+            << kHead + "A=1\r" << QByteArray("MousePattern") << QByteArray(" 3")
+            << kHead + "A=1\r\nMousePattern= 3\r\n";
+        QTest::newRow("section created after a last line ending in a bare CR")
+            << QByteArray("[Other]\r\nX=1\r") << QByteArray("DncFile") << QByteArray("T_NORMAL.DNC")
+            << "[Other]\r\nX=1\r\n" + kHead + "DncFile=T_NORMAL.DNC\r\n";
         QTest::newRow("appended under a section with no keys")
             << "[Other]\r\n" + kHead + "\r\n[Third]\r\n"
             << QByteArray("MousePattern") << QByteArray(" 3")
@@ -280,6 +288,44 @@ class ProfileRulesTest : public QObject {
         QCOMPARE(folder.entries(), QStringList({"PYONCLOCK.INI", "PYONCLOCK.INI.lock"}));
     }
 
+    // Whatever a write does, every other key of every section reads as before.
+    void otherKeysKeepTheirValues_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("key");  // written into our section
+        QTest::addColumn<QByteArray>("otherSection");
+        QTest::addColumn<QByteArray>("otherKey");
+        const QByteArray ours = "PYON PYON CLOCK";
+        QTest::newRow("last value before a bare CR, key appended")
+            << kHead + "DncFile=T_FAST.DNC\r" << QByteArray("PositionLeft") << ours
+            << QByteArray("DncFile");
+        QTest::newRow("other section's last value before a bare CR, section added")
+            << QByteArray("[Other]\r\nX=T_FAST.DNC\r") << QByteArray("PositionLeft")
+            << QByteArray("Other") << QByteArray("X");
+        QTest::newRow("bare CR after a section line, key appended")
+            << kHead.left(kHead.size() - 1) << QByteArray("MousePattern") << QByteArray("Other")
+            << QByteArray("X");
+        QTest::newRow("value ending in blanks and a CR, replaced key before it")
+            << kHead + "MousePattern= 1\r\nDncFile=A \r" << QByteArray("MousePattern") << ours
+            << QByteArray("DncFile");
+    }
+    void otherKeysKeepTheirValues() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, otherSection);
+        QFETCH(QByteArray, otherKey);
+        const QByteArray after = setProfileValue(file, "PYON PYON CLOCK", key, " 1140");
+        QCOMPARE(findProfileValue(after, otherSection, otherKey),
+                 findProfileValue(file, otherSection, otherKey));
+        QCOMPARE(findProfileValue(after, "PYON PYON CLOCK", key),
+                 std::optional<QByteArray>(" 1140"));
+        // And through the store, on a real file.
+        Folder folder;
+        folder.put(file);
+        ProfileStore store(folder.path());
+        QVERIFY(store.write(key, " 1140"));
+        QCOMPARE(folder.bytes(), after);
+    }
+
     void createsTheFolder() {
         Folder folder;
         ProfileStore store(folder.path(QStringLiteral("a/b/PYONCLOCK.INI")));
@@ -315,6 +361,27 @@ class ProfileRulesTest : public QObject {
         QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("new"))));
     }
 
+    // Several keys in one replacement leave the file as the single writes would, or, when
+    // one of them is refused, as it was.
+    void writesSeveralKeysAtOnce() {
+        const QByteArray before = "[Other]\r\nA=1\r\n" + kHead + "TimeBeep=-1\r\nClockForm= 0\r\n";
+        const QList<std::pair<QByteArray, QByteArray>> entries = {
+            {"AlarmTime", " 730"}, {"ClockForm", " 2"}, {"MouseLink", "-1"}, {"AlarmTime", "12 0"}};
+        Folder one, each;
+        one.put(before);
+        each.put(before);
+        QVERIFY(ProfileStore(one.path()).write(entries));
+        ProfileStore single(each.path());
+        for (const auto& [key, value] : entries) QVERIFY(single.write(key, value));
+        QCOMPARE(one.bytes(), each.bytes());
+
+        Folder refused;
+        refused.put(before);
+        QVERIFY(!ProfileStore(refused.path())
+                     .write({{"AlarmTime", " 730"}, {"AlarmWaveFile", "a\nb.wav"}}));
+        QCOMPARE(refused.bytes(), before);
+    }
+
     void profileInteger_data() {
         QTest::addColumn<int>("value");
         QTest::addColumn<QByteArray>("text");
@@ -327,7 +394,7 @@ class ProfileRulesTest : public QObject {
     void profileInteger() {
         QFETCH(int, value);
         QFETCH(QByteArray, text);
-        QCOMPARE(ProfileInteger(value), text);
+        QCOMPARE(pyon::profileInteger(value), text);
     }
 
     void loadsEveryKey() {
@@ -340,10 +407,10 @@ class ProfileRulesTest : public QObject {
             "MouseLink= 0\r\nMousePattern= 3\r\nPositionTop= 2250\r\nDncFile=ODORI.DNC\r\n");
         ProfileStore store(folder.path());
         QList<int16_t> topToWindow;
-        Settings s = LoadSettings(store, ScreenTwips{15360, 11520},
+        Settings s = loadSettings(store, ScreenTwips{15360, 11520},
                                   [&](int16_t flag) { topToWindow << flag; });
         QCOMPARE(topToWindow, QList<int16_t>({kTrue}));
-        QCOMPARE(FormatSettings(s),
+        QCOMPARE(formatSettings(s),
                  QByteArray("AlarmTime= 730\nTimeBeep= 0\nAlarmSwitch=-1\n"
                             "AlarmWaveFile=/home/u/\x83\x73.wav\nAlarmWaveStandard= 0\n"
                             "AlarmRingCount= 2000\nKiraSwitch= 0\nUseDegitalClock= 0\n"
@@ -354,7 +421,7 @@ class ProfileRulesTest : public QObject {
 
     void loadsInOrder() {
         RecordingReader reader;
-        LoadSettings(reader, std::nullopt, [&](int16_t flag) {
+        loadSettings(reader, std::nullopt, [&](int16_t flag) {
             reader.events << "onTopToWindow " + QByteArray::number(flag);
         });
         const QList<QByteArray> expected = {
@@ -366,7 +433,7 @@ class ProfileRulesTest : public QObject {
         QCOMPARE(reader.events, expected);
     }
 
-    void aNewRecordHoldsTheDefaults() { QCOMPARE(FormatSettings(Settings()), kDefaults); }
+    void aNewRecordHoldsTheDefaults() { QCOMPARE(formatSettings(Settings()), kDefaults); }
 
     // What the settings dialog does with each setting it saves: one key, in the
     // profile's own form, the rest of the file untouched.
@@ -397,14 +464,14 @@ class ProfileRulesTest : public QObject {
             if (key == e.key) entry = &e;
         }
         QVERIFY(entry != nullptr);
-        QVERIFY(WriteSetting(store, *entry, s));
+        QVERIFY(writeSetting(store, *entry, s));
         QCOMPARE(folder.bytes(), kHead + "DncFile=A.DNC\r\n" + line + "\r\n");
     }
 
     void findsTheEntryOfAField() {
-        QCOMPARE(QByteArray(SettingOf(&Settings::MousePattern).key), QByteArray("MousePattern"));
-        QCOMPARE(QByteArray(SettingOf(&Settings::DncFile).key), QByteArray("DncFile"));
-        QCOMPARE(QByteArray(SettingOf(&Settings::PositionLeft).key), QByteArray("PositionLeft"));
+        QCOMPARE(QByteArray(settingOf(&Settings::MousePattern).key), QByteArray("MousePattern"));
+        QCOMPARE(QByteArray(settingOf(&Settings::DncFile).key), QByteArray("DncFile"));
+        QCOMPARE(QByteArray(settingOf(&Settings::PositionLeft).key), QByteArray("PositionLeft"));
     }
 
     void positions_data() {
@@ -449,7 +516,7 @@ class ProfileRulesTest : public QObject {
         ProfileStore store(folder.path());
         std::optional<ScreenTwips> twips;
         if (screen) twips = ScreenTwips{9600, 7200};
-        Settings s = LoadSettings(store, twips, {});
+        Settings s = loadSettings(store, twips, {});
         QCOMPARE(s.PositionLeft, expectedLeft);
         QCOMPARE(s.PositionTop, expectedTop);
     }
@@ -490,7 +557,7 @@ class ProfileRulesTest : public QObject {
         folder.put(file);
         const QDateTime modified = QFileInfo(folder.path()).lastModified();
         ProfileStore store(folder.path());
-        QCOMPARE(FormatSettings(LoadSettings(store, ScreenTwips{9600, 7200}, {})), expected);
+        QCOMPARE(formatSettings(loadSettings(store, ScreenTwips{9600, 7200}, {})), expected);
         QCOMPARE(folder.bytes(), file);
         QCOMPARE(QFileInfo(folder.path()).lastModified(), modified);
         QCOMPARE(folder.entries(), QStringList({"PYONCLOCK.INI"}));
@@ -504,6 +571,10 @@ class ProfileRulesTest : public QObject {
         QTest::newRow("unset") << QByteArray("<unset>")
                                << "/home/tester/.config/pyonclock/PYONCLOCK.INI";
         QTest::newRow("empty") << QByteArray("") << "/home/tester/.config/pyonclock/PYONCLOCK.INI";
+        QTest::newRow("Qt's resource prefix is no root")
+            << QByteArray(":") << "/home/tester/.config/pyonclock/PYONCLOCK.INI";
+        QTest::newRow("nor is a resource path")
+            << QByteArray(":/conf") << "/home/tester/.config/pyonclock/PYONCLOCK.INI";
         QTest::newRow("relative is ignored")
             << QByteArray("conf") << "/home/tester/.config/pyonclock/PYONCLOCK.INI";
     }

@@ -61,7 +61,7 @@ class ProgramFolderTest : public QObject {
             dir.filePath(QStringLiteral("pyonclock")),
             {QStringLiteral("--profile"), config.filePath(QStringLiteral("PYONCLOCK.INI"))});
         QVERIFY(clock.waitForStarted());
-        QVERIFY2(WaitForClockWindow(10000) != 0, "the copied clock shows its window");
+        QVERIFY2(waitForClockWindow(10000) != 0, "the copied clock shows its window");
         QTest::qWait(3500);  // ticks and dance changes run without the library
         QCOMPARE(clock.state(), QProcess::Running);
         clock.terminate();
@@ -72,7 +72,7 @@ class ProgramFolderTest : public QObject {
                                       .filter(QStringLiteral("libpyonhook.so"));
         QVERIFY2(lines.size() == complaints, qPrintable(lines.join(u'\n')));
         for (const QString& line : lines)
-            QVERIFY2(line.contains(dir.filePath(lib)), qPrintable(line));
+            QVERIFY2(line.count(dir.filePath(lib)) == 1, qPrintable(line));  // named once
         // Nothing was written at start-up or exit.
         QFile f(profilePath);
         QVERIFY(f.open(QIODevice::ReadOnly));
