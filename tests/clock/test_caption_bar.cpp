@@ -318,6 +318,41 @@ class CaptionBarTest : public QObject {
         QVERIFY(d.timeWindow().isEmpty());
         clock.reset();
     }
+
+    // "デジタル時計は使わない" ticked in the settings dialog and saved: the caption is back,
+    // and no window is padded after it.
+    void switchedOffInTheSettingsDialog() {
+        if (!clock) startClock();
+        QVERIFY(d.activate(utf8Id));
+        Names padded = utf8Names;
+        padded.netWmName->bytes += kTen;
+        QVERIFY(waitFor([&] { return d.names(utf8Id) == padded; }, 3000));
+        QCOMPARE(run("xdotool", {"mousemove", "852", "649", "click", "3"}), 0);
+        const QByteArray title = "ぴょんぴょん時計の設定";
+        uint32_t dialog = 0;
+        QVERIFY(
+            waitFor([&] { return (dialog = d.find(title)) != 0 && d.active() == dialog; }, 5000));
+        QVERIFY(waitFor([&] { return d.names(utf8Id) == utf8Names; }, 3000));
+        // The box stands at (240, 3375) twips in the dialog, 15 twips a pixel.
+        const QRect outer = d.outer(dialog);
+        const auto e = d.words(dialog, "_NET_FRAME_EXTENTS");
+        const QPoint box = outer.topLeft() + QPoint(int(e[0]), int(e[2])) + QPoint(16 + 7, 225 + 8);
+        QCOMPARE(run("xdotool", {"mousemove", QString::number(box.x()), QString::number(box.y()),
+                                 "click", "1"}),
+                 0);
+        QCOMPARE(run("xdotool", {"key", "--clearmodifiers", "alt+s"}), 0);
+        QVERIFY(waitFor([&] { return d.find(title) == 0; }, 5000));
+        QVERIFY2(clock->profileBytes().contains("\r\nUseDegitalClock=-1\r\n"),
+                 clock->profileBytes().constData());
+        QVERIFY(d.activate(xtermId));
+        QVERIFY(d.activate(utf8Id));
+        QVERIFY(holdsFor(
+            [&] {
+                return d.names(utf8Id) == utf8Names && d.names(xtermId) == xtermNames &&
+                       d.timeWindow().isEmpty();
+            },
+            1000));
+    }
 };
 
 QTEST_MAIN(CaptionBarTest)
