@@ -74,6 +74,10 @@ void Stage::drawHands(const HandAngleSet& angles, QPoint centre) {
 }
 
 void Stage::drawReadout(const TimeOfDay& now) {
+    if (program_.chooseReadoutFont && program_.ReadoutFont) {
+        program_.chooseReadoutFont(*program_.ReadoutFont);
+        program_.chooseReadoutFont = nullptr;
+    }
     pyon::drawReadout(DisplayArea, program_.ReadoutFont ? *program_.ReadoutFont : QFont(), now);
 }
 

@@ -128,8 +128,10 @@ class RealStartup : public StartupPlatform {
     void PyonSetTopMost(int16_t flag) override { services_.hook.PyonSetTopMost(flag); }
     std::optional<ScreenTwips> screenTwips() override { return primaryScreenTwips(); }
     QString programFolder() override { return folder_; }
-    std::unique_ptr<QFont> createReadoutFont() override { return makeReadoutFont(); }
+    // The font is made now; its face is chosen when the read-out is first drawn.
+    std::unique_ptr<QFont> createReadoutFont() override { return std::make_unique<QFont>(); }
     void showClockWindowModally(Program& program) override {
+        program.chooseReadoutFont = [](QFont& font) { font = *makeReadoutFont(); };
         x11::X11Desktop desktop;
         // Outlives the clock, which gives other windows their captions back as it ends.
         x11::X11Captions captions;

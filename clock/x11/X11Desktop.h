@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
@@ -11,10 +12,10 @@
 namespace pyon::x11 {
 
 // The clock window's dealings with the X server, on the GUI thread through the
-// connection Qt holds. Waiting for the window manager's moves happens on a connection of
-// its own, which receives the configure notifications. Nothing here waits for a reply
-// unless its comment says so.
-class X11Desktop : public Desktop {
+// connection Qt holds. A connection of its own receives what the window manager tells:
+// the configure notifications while the clock is moved, and the changes of the stacking
+// order. Nothing here waits for a reply unless its comment says so.
+class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
   public:
     X11Desktop();
     ~X11Desktop() override;
@@ -25,9 +26,11 @@ class X11Desktop : public Desktop {
     // before it is painted and when it is cleared.
     void prepareWindow(WindowId window, const QByteArray& instance, const QByteArray& cls);
 
-    // The client at the top of the stacking order (one round trip): the last entry of
-    // _NET_CLIENT_LIST_STACKING, or, without a window manager that keeps it, the
-    // topmost viewable child of the root.
+    // The client at the top of the stacking order: the last entry of
+    // _NET_CLIENT_LIST_STACKING, or, without a window manager that keeps it, the topmost
+    // child of the root. Read again (one round trip) only after the root told that the
+    // order may have changed: the property changed, or (without it) a child of the root
+    // was restacked, mapped, unmapped, created or destroyed.
     WindowId topWindow() override;
     // Back on top of its siblings; X never activates or focuses a window it raises.
     void raiseWithoutActivating(WindowId window) override;
@@ -42,8 +45,14 @@ class X11Desktop : public Desktop {
     // no pixels through the socket; a plain image where sharing is not to be had (a
     // remote display, no extension).
     QImage sharedImage(int width, int height) override;
+    // Sends nothing when the window already shows exactly these pixels from the last
+    // putImage and has not been exposed, cleared or repainted since.
     bool putImage(WindowId window, const QImage& image, int width, int height) override;
     bool clear(WindowId window) override;
+    void windowRepainted(WindowId window) override;
+
+    // Qt's events: an Expose of the window means it no longer shows the last picture put.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
     void sync();  // a round trip: every event the server sent before it has arrived
@@ -53,6 +62,10 @@ class X11Desktop : public Desktop {
     template <typename Done>
     void moveAndWait(WindowId window, QPoint to, Done done);
     bool openWatch();
+    WindowId readTopWindow();  // one round trip, two without the stacking property
+    void watchStacking(uint32_t mask);
+    void takeStackingNews();
+    bool sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const;
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
@@ -62,6 +75,13 @@ class X11Desktop : public Desktop {
     xcb_atom_t stacking_ = XCB_NONE;
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
     bool aside_ = false;
+    // The stacking order as last read, and what watch_ has asked the root to tell of it.
+    uint32_t stackingMask_ = 0;
+    bool stackingKnown_ = false;
+    WindowId top_ = 0;
+    // The picture the window shows from the last putImage, while nothing else drew on it.
+    QImage onWindow_;
+    WindowId onWindowId_ = 0;
     struct Shm;
     Shm* shm_ = nullptr;
 };

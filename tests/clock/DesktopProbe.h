@@ -72,16 +72,11 @@ class DesktopProbe {
     static QRgb pixel(QPoint at) { return screenPixel(at); }
 
   private:
-    // Interned once per name; the probe asks for the same few atoms over and over.
-    xcb_atom_t atom(const char* name) {
-        auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
-        if (added) known->second = pyonproto::internAtom(c_, name);
-        return known->second;
-    }
+    xcb_atom_t atom(const char* name) { return atomTable_(name); }
 
     xcb_connection_t* c_;
     xcb_window_t root_;
-    std::map<std::string, xcb_atom_t> atomCache_;
+    AtomTable atomTable_{c_};
     pyonproto::Atoms atoms_;
 };
 

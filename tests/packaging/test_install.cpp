@@ -28,7 +28,7 @@ QByteArray EntryValue(const QByteArray& text, const QByteArray& key) {
 QMap<int, QImage> WindowIcons(uint32_t window) {
     QMap<int, QImage> icons;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const auto words = readWords(c, window, pyonproto::internAtom(c, "_NET_WM_ICON"), 1 << 22);
+    const auto words = readWords(c, window, AtomTable(c)("_NET_WM_ICON"), 1 << 22);
     if (words) {
         const uint32_t* v = words->data();
         const qsizetype n = qsizetype(words->size());
@@ -163,7 +163,9 @@ class InstallTest : public QObject {
         QStringList sizes;
         for (int size : icons.keys()) sizes << QString::number(size);
         std::sort(sizes.begin(), sizes.end());
-        QStringList drawn = IconSizes();
+        // The window carries the sizes window managers draw it at, not the larger ones the
+        // menus take from the icon theme.
+        QStringList drawn{u"16"_s, u"24"_s, u"32"_s, u"48"_s};
         std::sort(drawn.begin(), drawn.end());
         QCOMPARE(sizes, drawn);
         for (const QString& size : drawn) {
