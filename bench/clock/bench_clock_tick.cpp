@@ -21,6 +21,7 @@
 #include "platform/SystemTimeSource.h"
 #include "settings/ProfileStore.h"
 #include "startup/Startup.h"
+#include "x11/X11Captions.h"
 #include "x11/X11CompanionLink.h"
 #include "x11/X11Desktop.h"
 
@@ -116,8 +117,9 @@ int main(int argc, char** argv) {
     program.settings.DanceRndSw = kFalse;
     program.ReadoutFont = makeReadoutFont();
     x11::X11Desktop desktop;
+    x11::X11Captions captions;
     Form1 form(desktop);
-    Clock clock(program, services, form, desktop);
+    Clock clock(program, services, form, desktop, captions);
     form.attach(clock);
     Clock& c = clock;
     form.Timer1.stop();

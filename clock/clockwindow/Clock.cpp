@@ -10,13 +10,17 @@
 
 namespace pyon {
 
-Clock::Clock(Program& program, Services& services, ClockWindow& window, Desktop& desktop)
+Clock::Clock(Program& program, Services& services, ClockWindow& window, Desktop& desktop,
+             CaptionBars& captionBars)
     : program_(program),
       services_(services),
       window_(window),
       desktop_(desktop),
       stage_(program, services, ring_, window, desktop),
-      rules_(window, desktop, stage_, services.hook, services.time, program, ring_) {
+      rules_(window, desktop, stage_, services.hook, services.time, program, ring_),
+      captionBar_(program.settings, services.time, captionBars,
+                  [&window] { window.letEventsRun(); }) {
+    stage_.setCaptionBar(&captionBar_);
     // Timer2 wakes only at the firings of its beat where a job can act (Timer2Schedule.h);
     // those must come on the dot, hence a precise timer.
     Timer2.setSingleShot(true);
@@ -28,6 +32,10 @@ Clock::Clock(Program& program, Services& services, ClockWindow& window, Desktop&
     timer2Origin_ = services_.time.uptimeMs();
     scheduleTimer2();
 }
+
+Clock::~Clock() { captionBar_.restoreCaption(); }
+
+void Clock::restoreCaption() { captionBar_.restoreCaption(); }
 
 void Clock::start() {
     rules_.Load();
@@ -58,6 +66,9 @@ void Clock::requestRepaint() {
 }
 
 void Clock::openSettingsDialog(QWidget& parent) {
+    // The dialog is the clock's own and will be the active window, so the caption-bar
+    // clock gives the caption back before it opens.
+    captionBar_.restoreCaption();
     SettingsDialogLinks links{
         program_.settings,
         services_.profile,
@@ -77,8 +88,10 @@ void Clock::openSettingsDialog(QWidget& parent) {
             if (inFront) desktop_.raiseWithoutActivating(window_.clockWindow());
         },
         [this] { applySettings(); },
-        [] {
-            // At once: no window's closing handler runs, and nothing is written.
+        [this] {
+            // At once: no window's closing handler runs, and nothing is written; other
+            // programs get their captions back all the same.
+            captionBar_.restoreCaption();
             std::fflush(nullptr);
             ::_exit(0);
         },
@@ -91,6 +104,7 @@ void Clock::openSettingsDialog(QWidget& parent) {
 
 void Clock::applySettings() {
     scheduleTimer2();
+    if (program_.settings.UseDegitalClock != kFalse) captionBar_.restoreCaption();
     // The library keeps the clock in front of new windows when TopToWindow is on; the
     // tick reads TopToWindow itself.
     services_.hook.PyonSetTopMost(program_.settings.TopToWindow);

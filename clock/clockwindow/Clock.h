@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include "clockwindow/CaptionBarRules.h"
 #include "clockwindow/ClockWindow.h"
 #include "clockwindow/ClockWindowRules.h"
 #include "clockwindow/Ringing.h"
@@ -19,9 +20,15 @@ namespace pyon {
 // realization tells it when the window needs repainting.
 class Clock {
   public:
-    Clock(Program& program, Services& services, ClockWindow& window, Desktop& desktop);
+    Clock(Program& program, Services& services, ClockWindow& window, Desktop& desktop,
+          CaptionBars& captionBars);
+    // However the clock ends, other programs keep the captions they had.
+    ~Clock();
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
 
     ClockWindowRules& rules() { return rules_; }
+    CaptionBarRules& captionBar() { return captionBar_; }
     Stage& stage() { return stage_; }
 
     // The load handler, and Timer2 set going; the window is shown after it.
@@ -36,8 +43,12 @@ class Clock {
     // that the window manager keeps it above the clock; returns when it has closed.
     void openSettingsDialog(QWidget& parent);
     // Makes the clock follow newly stored settings at once: Timer2's schedule, the library's
-    // keeping in front, and the face (the dialog itself puts the window in front or not).
+    // keeping in front, the face (the dialog itself puts the window in front or not), and
+    // the caption-bar clock (switched off, it gives the caption back).
     void applySettings();
+    // The caption the caption-bar clock padded gets back what it had; for the settings
+    // dialog before it ends the program without running the clock's end.
+    void restoreCaption();
 
     QTimer Timer2;
 
@@ -49,6 +60,7 @@ class Clock {
     RingState ring_;
     Stage stage_;
     ClockWindowRules rules_;
+    CaptionBarRules captionBar_;
     QObject context_;            // for the queued repaint
     uint32_t timer2Origin_ = 0;  // the uptime at which Timer2's beat began
     bool repaintQueued_ = false;

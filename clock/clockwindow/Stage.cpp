@@ -111,7 +111,7 @@ void Stage::ringingStep() { ringer_.ringingStep(DisplayArea, program_.PyonData);
 void Stage::pressStop() { ringer_.pressStop(); }
 
 void Stage::captionBarClock() {
-    // The caption-bar clock comes with its own issue; Timer2 already keeps its place.
+    if (captionBar_ != nullptr) captionBar_->CaptionBarClock();
 }
 
 }  // namespace pyon

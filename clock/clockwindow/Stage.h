@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "clockwindow/CaptionBarRules.h"
 #include "clockwindow/ClockStage.h"
 #include "clockwindow/ClockWindow.h"
 #include "clockwindow/Ringing.h"
@@ -35,6 +36,8 @@ class Stage : public ClockStage {
     void ringingStep() override;
     void pressStop() override;
     void captionBarClock() override;
+    // The caption-bar clock that Timer2 runs after the random dance change.
+    void setCaptionBar(CaptionBarRules* captionBar) { captionBar_ = captionBar; }
 
     // The surfaces.
     QImage DisplayArea;
@@ -48,6 +51,7 @@ class Stage : public ClockStage {
     Desktop& desktop_;
     Ringer ringer_;
     QRegion faceRegion_;  // what the round face's mask keeps, made from Watch when first needed
+    CaptionBarRules* captionBar_ = nullptr;
     const QImage* shown_ = &Buff;  // the surface last given to the window
 };
 

@@ -16,6 +16,7 @@
 #include "platform/ComPorts.h"
 #include "platform/HookLibrary.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QuitOnSignals.h"
 #include "platform/SystemTimeSource.h"
 #include "platform/Twips.h"
 #include "platform/UserPath.h"
@@ -28,6 +29,7 @@
 #include "x11/ManagerWatch.h"
 #include "x11/RepaintRequests.h"
 #include "x11/WindowWatch.h"
+#include "x11/X11Captions.h"
 #include "x11/X11CompanionLink.h"
 #include "x11/X11Desktop.h"
 
@@ -132,13 +134,15 @@ class RealStartup : public StartupPlatform {
     void showClockWindowModally(Program& program) override {
         program.chooseReadoutFont = [](QFont& font) { font = *makeReadoutFont(); };
         x11::X11Desktop desktop;
+        // Outlives the clock, which gives other windows their captions back as it ends.
+        x11::X11Captions captions;
         Form1 form(desktop);
         // The X window exists from here on, so its class and its profile's mark are set
         // before it is ever mapped.
         desktop.prepareWindow(form.clockWindow(), pyonproto::pyonclock::kInstance,
                               pyonproto::pyonclock::kClass);
         x11::markClockWindow(form.clockWindow(), profile_);
-        Clock clock(program, services_, form, desktop);
+        Clock clock(program, services_, form, desktop, captions);
         form.attach(clock);
         x11::RepaintRequests repaints(form.clockWindow(), [&clock] { clock.requestRepaint(); });
         // The window manager's moves become the window's place (but not the clock's own
@@ -156,6 +160,8 @@ class RealStartup : public StartupPlatform {
             [] { QCoreApplication::quit(); });
         clock.start();
         form.show();
+        // Ended by a signal, the clock still ends as when its window closes.
+        QuitOnSignals quit;
         QApplication::exec();
     }
     QString profile_;  // canonical path

@@ -2,6 +2,7 @@
 // the library learns TopToWindow, and the face is composed again in the new form.
 #include <QtTest>
 
+#include "RecordingCaptions.h"
 #include "RecordingHost.h"
 #include "clockwindow/Clock.h"
 #include "settings/ProfileStore.h"
@@ -32,7 +33,8 @@ class ApplySettingsTest : public QObject {
         Program program;
         program.settings.DanceRndSw = kFalse;
         program.settings.ClockForm = 1;
-        Clock clock(program, services, host, host);
+        RecordingCaptions captions;
+        Clock clock(program, services, host, host, captions);
         QVERIFY(!clock.Timer2.isActive());
 
         program.settings.DanceRndSw = kTrue;
@@ -46,6 +48,35 @@ class ApplySettingsTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return host.calls.contains("showPicture"); }, 1000));
         // Not the round face: no stepping aside for a capture.
         QCOMPARE(host.calls.mid(1), QStringList({"showPicture", "events"}));
+    }
+
+    // Switched off in the settings dialog, the caption-bar clock gives the caption back at
+    // once, and draws no more.
+    void switchingTheCaptionBarClockOffRestoresTheCaption() {
+        QTemporaryDir dir;
+        RecordingHost host;
+        FakeTime time;
+        Quiet quiet;
+        ProfileStore profile(dir.filePath(QStringLiteral("PYONCLOCK.INI")));
+        Services services{time, quiet, quiet, quiet, host, profile};
+        Program program;
+        program.settings.UseDegitalClock = kFalse;
+        RecordingCaptions captions;
+        CaptionStyle style;
+        style.caption = true;
+        captions.windows[7] = {QRect(0, 0, 400, 200), style, "editor"};
+        captions.active = 7;
+        Clock clock(program, services, host, host, captions);
+        clock.captionBar().CaptionBarClock();
+        QCOMPARE(captions.windows[7].caption, QByteArray("editor          "));
+
+        program.settings.UseDegitalClock = kTrue;
+        captions.calls.clear();
+        clock.applySettings();
+        const QStringList restored{"set 7 \"editor\"", "hide"};
+        QCOMPARE(captions.calls, restored);
+        clock.captionBar().CaptionBarClock();
+        QCOMPARE(captions.calls, restored);
     }
 };
 
