@@ -16,6 +16,10 @@ std::unique_ptr<QFont> makeReadoutFont() {
     font->setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"),
                        QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP")});
     font->setStyleHint(QFont::Serif, QFont::NoAntialias);
+    // Drawn at 1x on any screen, and so hinted as at 1x: Qt leaves hinting off by default
+    // once a screen is scaled, which would change the read-out's pixels. Light hinting is
+    // the desktops' usual default (fontconfig's hintslight).
+    font->setHintingPreference(QFont::PreferVerticalHinting);
     font->setPixelSize(20);
     font->setWeight(QFont::Bold);
     return font;

@@ -16,6 +16,7 @@
 #include "platform/SystemTimeSource.h"
 #include "settings/ProfileStore.h"
 #include "startup/CommandLine.h"
+#include "startup/ScreenScale.h"
 #include "startup/Startup.h"
 #include "x11/RepaintRequests.h"
 #include "x11/X11CompanionLink.h"
@@ -54,7 +55,7 @@ class RealStartup : public StartupPlatform {
     QString programFolder() override { return folder_; }
     std::unique_ptr<QFont> createReadoutFont() override { return makeReadoutFont(); }
     void showClockWindowModally(Program& program) override {
-        x11::X11Desktop desktop;
+        x11::X11Desktop desktop(readPictureScale());
         Form1 form(desktop);
         // The X window exists from here on, so its class is set before it is ever mapped.
         desktop.prepareWindow(form.clockWindow(), "pyonclock", "PyonClock");
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<QGuiApplication> app;
         std::optional<ScreenTwips> screen;
         if (display) {
+            // The screen's size in twips is the one the clock would see.
+            roundScaleRequests(false);
             app = std::make_unique<QGuiApplication>(argc, argv);
             screen = primaryScreenTwips();
         } else {
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication::setApplicationName(QStringLiteral("PyonClock"));
+    roundScaleRequests(true);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
 

@@ -12,10 +12,12 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "platform/PixelScale.h"
 #include "pyonproto.h"
 
 namespace pyon::x11 {
@@ -43,20 +45,19 @@ struct X11Desktop::Shm {
     int width = 0, height = 0;
 };
 
-QImage X11Desktop::sharedImage(int width, int height) {
-    QImage plain(width, height, QImage::Format_RGB32);
-    if (c_ == nullptr || shm_ != nullptr) return plain;
+bool X11Desktop::attachShared(int width, int height) {
+    if (c_ == nullptr || shm_ != nullptr) return false;
     // A remote display has no shared memory with us; the plain image request serves there.
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_shm_id);
-    if (ext == nullptr || !ext->present) return plain;
+    if (ext == nullptr || !ext->present) return false;
 
     const int bytes = width * height * 4;
     const int shmid = shmget(IPC_PRIVATE, size_t(bytes), IPC_CREAT | 0600);
-    if (shmid < 0) return plain;
+    if (shmid < 0) return false;
     void* memory = shmat(shmid, nullptr, 0);
     if (memory == reinterpret_cast<void*>(-1)) {
         shmctl(shmid, IPC_RMID, nullptr);
-        return plain;
+        return false;
     }
     const xcb_shm_seg_t seg = xcb_generate_id(c_);
     xcb_generic_error_t* error =
@@ -66,13 +67,23 @@ QImage X11Desktop::sharedImage(int width, int height) {
     if (error != nullptr) {
         std::free(error);
         shmdt(memory);
-        return plain;
+        return false;
     }
     shm_ = new Shm{seg, static_cast<uchar*>(memory), width, height};
+    return true;
+}
+
+QImage X11Desktop::sharedImage(int width, int height) {
+    if (scale_ > 1) {
+        if (!attachShared(width * scale_, height * scale_))
+            scaled_ = QImage(width * scale_, height * scale_, QImage::Format_RGB32);
+        return QImage(width, height, QImage::Format_RGB32);
+    }
+    if (!attachShared(width, height)) return QImage(width, height, QImage::Format_RGB32);
     return QImage(shm_->memory, width, height, width * 4, QImage::Format_RGB32);
 }
 
-X11Desktop::X11Desktop() {
+X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr) return;
     c_ = x11->connection();
@@ -128,16 +139,25 @@ void X11Desktop::raiseWithoutActivating(WindowId window) {
     xcb_flush(c_);
 }
 
-QPoint X11Desktop::origin(WindowId window) {
-    if (c_ == nullptr) return {};
+QPoint X11Desktop::deviceOrigin(WindowId window) {
     Reply<xcb_translate_coordinates_reply_t> r(xcb_translate_coordinates_reply(
         c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
 }
 
-bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int height) {
-    if (c_ == nullptr) return false;
-    if (image.depth() != 32) return true;
+QPoint X11Desktop::toLogical(QPoint device) const {
+    // Rounded down, also left of and above the screen, so that each logical pixel is the
+    // n x n device pixels that start at n times it.
+    auto down = [this](int v) { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); };
+    return QPoint(down(device.x()), down(device.y()));
+}
+
+QPoint X11Desktop::origin(WindowId window) {
+    if (c_ == nullptr) return {};
+    return toLogical(deviceOrigin(window));
+}
+
+bool X11Desktop::prepareGc(WindowId window) {
     if (gc_ == 0 || gcWindow_ != window) {
         if (gc_ != 0) xcb_free_gc(c_, gc_);
         gc_ = xcb_generate_id(c_);
@@ -150,10 +170,20 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
     }
     // RGB32 is the ZPixmap layout of 24- and 32-bit TrueColor windows, so whole rows
     // go out as they lie in the image; the window clips what lies beyond its width.
-    if (depth_ != 24 && depth_ != 32) return true;
+    return depth_ == 24 || depth_ == 32;
+}
+
+bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int height) {
+    if (c_ == nullptr) return false;
+    if (image.depth() != 32) return true;
+    if (!prepareGc(window)) return true;
     width = std::min(width, image.width());
     height = std::min(height, image.height());
     if (width <= 0 || height <= 0) return true;
+    if (scale_ > 1) {
+        putScaled(window, image, width, height);
+        return true;
+    }
     if (shm_ != nullptr && image.constBits() == shm_->memory) {
         // The server reads the pixels while it carries the request out; the tick does not
         // touch the image again before its next firing, half a second later.
@@ -169,6 +199,26 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
                   depth_, uint32_t(stride * height), image.constBits());
     xcb_flush(c_);
     return true;
+}
+
+void X11Desktop::putScaled(WindowId window, const QImage& image, int width, int height) {
+    const QRect part(0, 0, width, height);
+    const int w = width * scale_, h = height * scale_;
+    if (shm_ != nullptr && w <= shm_->width && h <= shm_->height) {
+        // As above, the server has read the scaled pixels long before the next tick.
+        scaleNearest(image, part, scale_, shm_->memory, qsizetype(shm_->width) * 4);
+        xcb_shm_put_image(c_, window, gc_, uint16_t(shm_->width), uint16_t(shm_->height), 0, 0,
+                          uint16_t(w), uint16_t(h), 0, 0, depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                          shm_->seg, 0);
+        xcb_flush(c_);
+        return;
+    }
+    if (scaled_.width() < w || scaled_.height() < h) scaled_ = QImage(w, h, QImage::Format_RGB32);
+    scaleNearest(image, part, scale_, scaled_.bits(), scaled_.bytesPerLine());
+    const int stride = int(scaled_.bytesPerLine());
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, uint16_t(stride / 4), uint16_t(h), 0,
+                  0, 0, depth_, uint32_t(stride * h), scaled_.constBits());
+    xcb_flush(c_);
 }
 
 bool X11Desktop::clear(WindowId window) {
@@ -256,15 +306,16 @@ void X11Desktop::stepAside(WindowId window, QRect place) {
     // Window managers keep a tenth of a window on the screen, so a clock near the right
     // edge would still cover its own place there: it steps aside to the left instead.
     if (place.x() + 2 * place.width() > left) left = -place.width();
-    const QPoint from = origin(window);
+    const QPoint from = deviceOrigin(window);
     // The capture must not start before the window has left its place.
-    moveAndWait(window, QPoint(left, place.y()), [&](QPoint now) { return now != from; });
+    moveAndWait(window, toDevice(QPoint(left, place.y())), [&](QPoint now) { return now != from; });
 }
 
 void X11Desktop::stepBack(WindowId window, QPoint place) {
     if (c_ == nullptr || !viewable(window)) return;
     // Nor may the composition end before the window is back.
-    moveAndWait(window, place, [&](QPoint now) { return now == place; });
+    const QPoint to = toDevice(place);
+    moveAndWait(window, to, [&](QPoint now) { return now == to; });
 }
 
 void X11Desktop::waitForWindowsBeneath() {
@@ -285,12 +336,12 @@ void X11Desktop::grab(QRect area, QImage& into) {
     // Only the part on the screen can be captured.
     const QRect part = area & s->virtualGeometry();
     if (part.isEmpty()) return;
-    const QImage shot = s->grabWindow(0, part.x(), part.y(), part.width(), part.height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
+    // Qt answers in device pixels; the face is composed at 1x.
+    const QImage shot = sampledDown(
+        s->grabWindow(0, part.x(), part.y(), part.width(), part.height()).toImage(), scale_);
     QPainter p(&into);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(part.topLeft() - area.topLeft(), shot);
+    p.drawImage(part.topLeft() - area.topLeft(), shot.convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace pyon::x11
