@@ -87,6 +87,7 @@ void Form1::attach(Clock& clock) {
 
 void Form1::paintEvent(QPaintEvent*) {
     if (shown_ == nullptr) return;
+    desktop_.windowPainted(clockWindow());
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const QRect part(0, 0, width(), height());

@@ -44,6 +44,8 @@ class Desktop {
     virtual bool clear(WindowId window) = 0;
     // Device pixels per logical pixel (each way) at which the pictures are shown.
     virtual int pictureScale() { return 1; }
+    // The window's pixels were painted by other means than putImage (Qt painted it).
+    virtual void windowPainted(WindowId) {}
 
     // The caption-bar clock will add the active window and its caption here.
 };

@@ -20,7 +20,13 @@ void scaleNearest(const QImage& from, QRect part, int n, uchar* to, qsizetype to
             reinterpret_cast<const quint32*>(from.constScanLine(part.y() + y)) + part.x();
         uchar* first = to + qsizetype(y) * n * toStride;
         auto* out = reinterpret_cast<quint32*>(first);
-        for (int x = 0; x < part.width(); ++x) out = std::fill_n(out, n, src[x]);
+        if (n == 2) {
+            // The common scale, a pixel pair at a time.
+            auto* pairs = reinterpret_cast<quint64*>(first);
+            for (int x = 0; x < part.width(); ++x) pairs[x] = quint64(src[x]) * 0x100000001ULL;
+        } else {
+            for (int x = 0; x < part.width(); ++x) out = std::fill_n(out, n, src[x]);
+        }
         // The other n - 1 device rows of this row are the same.
         for (int k = 1; k < n; ++k) std::memcpy(first + k * toStride, first, rowBytes);
     }

@@ -90,9 +90,11 @@ X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
     if (c_ == nullptr) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     stacking_ = pyonproto::InternAtom(c_, "_NET_CLIENT_LIST_STACKING");
+    if (scale_ > 1) qGuiApp->installNativeEventFilter(this);
 }
 
 X11Desktop::~X11Desktop() {
+    if (qGuiApp != nullptr) qGuiApp->removeNativeEventFilter(this);
     if (watch_ != nullptr) xcb_disconnect(watch_);
     if (c_ != nullptr && gc_ != 0) xcb_free_gc(c_, gc_);
     if (shm_ != nullptr) {
@@ -201,28 +203,90 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
     return true;
 }
 
+QRect X11Desktop::changedPart(WindowId window, const QImage& image, int width, int height) {
+    const QRect all(0, 0, width, height);
+    if (onWindowId_ != window || onWindow_.width() != width || onWindow_.height() != height) {
+        onWindow_ = image.copy(all);
+        onWindowId_ = window;
+        return all;
+    }
+    const size_t rowBytes = size_t(width) * 4;
+    int top = 0, bottom = height - 1;
+    while (top <= bottom &&
+           std::memcmp(image.constScanLine(top), onWindow_.constScanLine(top), rowBytes) == 0)
+        ++top;
+    if (top > bottom) return {};
+    while (std::memcmp(image.constScanLine(bottom), onWindow_.constScanLine(bottom), rowBytes) == 0)
+        --bottom;
+    int left = width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const auto* now = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        auto* was = reinterpret_cast<quint32*>(onWindow_.scanLine(y));
+        for (int x = 0; x < left; ++x)
+            if (now[x] != was[x]) {
+                left = x;
+                break;
+            }
+        for (int x = width - 1; x > right; --x)
+            if (now[x] != was[x]) {
+                right = x;
+                break;
+            }
+        std::memcpy(was, now, rowBytes);
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+void X11Desktop::windowPainted(WindowId window) {
+    if (window == onWindowId_) onWindowId_ = 0;
+}
+
+bool X11Desktop::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
+    auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) == XCB_EXPOSE)
+        windowPainted(static_cast<const xcb_expose_event_t*>(message)->window);
+    return false;
+}
+
 void X11Desktop::putScaled(WindowId window, const QImage& image, int width, int height) {
-    const QRect part(0, 0, width, height);
-    const int w = width * scale_, h = height * scale_;
+    const QRect part = changedPart(window, image, width, height);
+    if (part.isEmpty()) return;  // the window shows this picture already
+    const int n = scale_;
+    const int w = width * n, h = height * n;
     if (shm_ != nullptr && w <= shm_->width && h <= shm_->height) {
-        // As above, the server has read the scaled pixels long before the next tick.
-        scaleNearest(image, part, scale_, shm_->memory, qsizetype(shm_->width) * 4);
-        xcb_shm_put_image(c_, window, gc_, uint16_t(shm_->width), uint16_t(shm_->height), 0, 0,
-                          uint16_t(w), uint16_t(h), 0, 0, depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                          shm_->seg, 0);
+        // The rest of the scaled picture in the shared memory is what the window shows. As
+        // above, the server has read the scaled pixels long before the next tick.
+        const qsizetype stride = qsizetype(shm_->width) * 4;
+        scaleNearest(image, part, n, shm_->memory + part.y() * n * stride + part.x() * n * 4,
+                     stride);
+        xcb_shm_put_image(c_, window, gc_, uint16_t(shm_->width), uint16_t(shm_->height),
+                          uint16_t(part.x() * n), uint16_t(part.y() * n),
+                          uint16_t(part.width() * n), uint16_t(part.height() * n),
+                          int16_t(part.x() * n), int16_t(part.y() * n), depth_,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm_->seg, 0);
         xcb_flush(c_);
         return;
     }
-    if (scaled_.width() < w || scaled_.height() < h) scaled_ = QImage(w, h, QImage::Format_RGB32);
-    scaleNearest(image, part, scale_, scaled_.bits(), scaled_.bytesPerLine());
+    // Without shared memory, whole rows of the changed band go out.
+    if (scaled_.width() != w || scaled_.height() != h) {
+        scaled_ = QImage(w, h, QImage::Format_RGB32);
+        scaleNearest(image, QRect(0, 0, width, height), n, scaled_.bits(), scaled_.bytesPerLine());
+    } else {
+        scaleNearest(image, part, n, scaled_.scanLine(part.y() * n) + part.x() * n * 4,
+                     scaled_.bytesPerLine());
+    }
     const int stride = int(scaled_.bytesPerLine());
-    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, uint16_t(stride / 4), uint16_t(h), 0,
-                  0, 0, depth_, uint32_t(stride * h), scaled_.constBits());
+    const int rows = part.height() * n;
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, uint16_t(w), uint16_t(rows), 0,
+                  int16_t(part.y() * n), 0, depth_, uint32_t(stride * rows),
+                  scaled_.constScanLine(part.y() * n));
     xcb_flush(c_);
 }
 
 bool X11Desktop::clear(WindowId window) {
     if (c_ == nullptr) return false;
+    windowPainted(window);
     xcb_clear_area(c_, 0, window, 0, 0, 0, 0);
     xcb_flush(c_);
     return true;

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
@@ -18,7 +19,7 @@ namespace pyon::x11 {
 // The clock's places are Qt's logical pixels and its pictures 1x; on a screen of `scale`
 // device pixels per logical pixel (a whole number), what goes to the server is turned into
 // device pixels here, and the pictures are put scaled with each pixel an n x n block.
-class X11Desktop : public Desktop {
+class X11Desktop : public Desktop, private QAbstractNativeEventFilter {
   public:
     explicit X11Desktop(int scale = 1);
     ~X11Desktop() override;
@@ -48,15 +49,25 @@ class X11Desktop : public Desktop {
     bool putImage(WindowId window, const QImage& image, int width, int height) override;
     bool clear(WindowId window) override;
     int pictureScale() override { return scale_; }
+    void windowPainted(WindowId window) override;
 
   private:
+    // An Expose of the window the scaled picture was last put on: the server or Qt painted
+    // parts of it afresh, so the next put puts all of the picture.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override;
     // The window's GC (made again for another window) and its depth; whether the depth is
     // one whose ZPixmap layout is RGB32's (24 and 32 bits).
     bool prepareGc(WindowId window);
     // Shared memory of width x height RGB32 pixels for the server to read puts from.
     bool attachShared(int width, int height);
     // The scale's put: width x height of the 1x image, scaled, on the window at (0, 0).
+    // Only the part that changed since the last put goes out: scaled, it is n x n times
+    // the pixels, and a tick changes little of its picture.
     void putScaled(WindowId window, const QImage& image, int width, int height);
+    // The part of `image` (its top left width x height) that differs from the picture
+    // last put on `window`, which it then becomes; all of it when the window shows
+    // something else.
+    QRect changedPart(WindowId window, const QImage& image, int width, int height);
     QPoint toDevice(QPoint logical) const { return logical * scale_; }
     QPoint toLogical(QPoint device) const;
     QPoint deviceOrigin(WindowId window);  // one round trip
@@ -78,7 +89,9 @@ class X11Desktop : public Desktop {
     struct Shm;
     Shm* shm_ = nullptr;
     int scale_ = 1;
-    QImage scaled_;  // the scaled picture when there is no shared memory
+    QImage scaled_;    // the scaled picture when there is no shared memory
+    QImage onWindow_;  // the 1x picture last put scaled, while the window still shows it
+    WindowId onWindowId_ = 0;
 };
 
 }  // namespace pyon::x11

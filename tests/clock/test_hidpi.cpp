@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QProcessEnvironment>
+#include <QWidget>
 #include <QtTest>
 #include <map>
 
@@ -194,25 +195,51 @@ class HighDpiTest : public QObject {
         const uint32_t smallId = small.window(x), bigId = big.window(x);
         QVERIFY(smallId != 0 && bigId != 0);
         // The two tick apart; within a few seconds both show the same second.
-        QString difference;
-        const bool same = WaitFor(
-            [&] {
-                const QImage s = rootPixels(QRect(x.origin(smallId), x.size(smallId)));
-                const QImage b = rootPixels(QRect(x.origin(bigId), x.size(bigId)));
-                // Not the face alone, composed before the first tick: the rabbit is on it.
-                if (!contains(s, kRabbitMagenta)) {
-                    difference = QStringLiteral("the 1x clock shows no tick's picture yet");
-                    return false;
-                }
-                if (qEnvironmentVariableIsSet("PYON_TEST_SAVE")) {
-                    s.save(QStringLiteral("/tmp/hidpi-small-%1.png").arg(ClockForm));
-                    b.save(QStringLiteral("/tmp/hidpi-big-%1.png").arg(ClockForm));
-                }
-                difference = blockDifference(b, s, kScale);
-                return difference.isEmpty();
-            },
-            8000);
-        QVERIFY2(same, qPrintable(difference));
+        // Empty once the windows agree; else where they last differed.
+        auto sameAsAt1x = [&] {
+            QString difference;
+            WaitFor(
+                [&] {
+                    const QImage s = rootPixels(QRect(x.origin(smallId), x.size(smallId)));
+                    const QImage b = rootPixels(QRect(x.origin(bigId), x.size(bigId)));
+                    // Not the face alone, composed before the first tick: the rabbit is on it.
+                    if (!contains(s, kRabbitMagenta)) {
+                        difference = QStringLiteral("the 1x clock shows no tick's picture yet");
+                        return false;
+                    }
+                    difference = blockDifference(b, s, kScale);
+                    return difference.isEmpty();
+                },
+                8000);
+            return difference;
+        };
+        QString difference = sameAsAt1x();
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        // A tick puts only what changed on the window: after the window showed something
+        // else, the face recomposed by a click in place or the window uncovered, the whole
+        // picture is back.
+        const QPoint grab = x.origin(bigId) + QPoint(120, 80);
+        auto s = [](int v) { return QString::number(v); };
+        QCOMPARE(
+            Run(QStringLiteral("xdotool"), {"mousemove", s(grab.x()), s(grab.y()), "click", "1"}),
+            0);
+        difference = sameAsAt1x();
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("after a click: ") + difference));
+        {
+            QWidget cover;
+            cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+            cover.setAutoFillBackground(true);
+            QPalette red = cover.palette();
+            red.setColor(QPalette::Window, Qt::red);
+            cover.setPalette(red);
+            cover.setGeometry(QRect(QPoint(150, 150), QSize(200, 200)));  // logical pixels
+            cover.show();
+            const QRect corner(x.origin(bigId), QSize(1, 1));
+            QVERIFY(WaitFor([&] { return (rootPixels(corner).pixel(0, 0) & 0xffffff) == 0xff0000; },
+                            3000));
+        }
+        difference = sameAsAt1x();
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("uncovered: ") + difference));
     }
 
     // The clock's own window in this process, dragged with the real pointer: it moves with
