@@ -15,10 +15,9 @@ namespace {
 constexpr double kBaseDpi = 96.0;
 
 void sayRounded(const char* what, double asked, int scale) {
-    std::fprintf(stderr,
-                 "pyonclock: %s %g is not a whole number; the clock is drawn at %d x "
-                 "(QT_ENABLE_HIGHDPI_SCALING=0 draws it at 1 x)\n",
-                 what, asked, scale);
+    std::fprintf(stderr, "pyonclock: %s %g is not a whole number; the clock is drawn at %d x%s\n",
+                 what, asked, scale,
+                 scale > 1 ? " (QT_ENABLE_HIGHDPI_SCALING=0 draws it at 1 x)" : "");
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ bool contains(const QImage& image, QRgb colour) {
 // The real program from a copy of its folder, with its real pictures, a dance that holds
 // the resting pose, and a profile of the test's own.
 struct Clock {
-    Clock(const QByteArray& settings, const QProcessEnvironment& env) {
+    Clock(const QByteArray& settings, const QProcessEnvironment& env, bool keepErrors = false) {
         for (const QFileInfo& entry :
              QDir(QStringLiteral(PYON_PROGRAM_DIR)).entryInfoList(QDir::Files))
             QFile::copy(entry.filePath(), folder.filePath(entry.fileName()));
@@ -123,7 +123,7 @@ struct Clock {
             profile.write("[PYON PYON CLOCK]\r\nDncFile=T_HOLD.DNC\r\nDanceRndSw=0\r\n" + settings);
         profile.close();
         process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!keepErrors) process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(folder.filePath(QStringLiteral("pyonclock")),
                       {QStringLiteral("--profile"), profile.fileName(), QStringLiteral("--time"),
                        QStringLiteral("03:00:20")});
@@ -289,6 +289,41 @@ class HighDpiTest : public QObject {
         // The round face is composed at the new place, and the window stays there.
         QVERIFY(HoldsFor([&] { return x.origin(id) == QPoint(500, 450); }, 600));
         QCOMPARE(stored(), QPoint(3000 + 750, 3000 + 375));
+    }
+
+    // Qt's scale factor on top of the session's scale: a fractional one is rounded to the
+    // nearest whole number, and said once.
+    void fractionalScaleRoundedAndSaidOnce_data() {
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<int>("whole");
+        QTest::newRow("1.5") << QStringLiteral("1.5") << 2;
+        QTest::newRow("1.25") << QStringLiteral("1.25") << 1;
+    }
+    void fractionalScaleRoundedAndSaidOnce() {
+        QFETCH(QString, factor);
+        QFETCH(int, whole);
+        const int screen = qEnvironmentVariableIsSet("PYON_TEST_XFT_DPI") ? kScale : 1;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), factor);
+        DesktopProbe x;
+        Clock clock("PositionLeft=1500\r\nPositionTop=1500\r\nClockForm=1\r\n", env, true);
+        const uint32_t id = clock.window(x);
+        QVERIFY(id != 0);
+        const QPoint at = QPoint(100, 100) * whole * screen;
+        QVERIFY(WaitFor([&] { return x.origin(id) == at; }, 5000));
+        QCOMPARE(x.size(id), QSize(104, 98) * whole * screen);
+        QByteArray errors;
+        WaitFor(
+            [&] {
+                errors += clock.process.readAllStandardError();
+                return errors.contains("is not a whole number");
+            },
+            3000);
+        const QList<QByteArray> said = errors.split('\n');
+        QCOMPARE(std::count_if(
+                     said.begin(), said.end(),
+                     [](const QByteArray& line) { return line.contains("is not a whole number"); }),
+                 1);
     }
 
     void settingsAsLoadedUnchangedByTheScale() {
