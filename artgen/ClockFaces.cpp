@@ -134,9 +134,10 @@ void DrawSquareFace(IndexImage& sheet) {
     }
 }
 
-// The read-out's text lies at (22, 70), 20 pixels high and about 64 wide; the band's
-// white field leaves it a few pixels of margin on every side.
-constexpr int kBandLeft = 18, kBandTop = 68, kBandRight = 90, kBandBottom = 92;
+// The read-out's text lies at (22, 70), a 20-pixel cell high and up to 73 wide (eight
+// half-width Mincho characters with a synthesised bold); the band's white field holds it
+// with a few pixels to spare.
+constexpr int kBandLeft = 18, kBandTop = 68, kBandRight = 95, kBandBottom = 92;
 
 void DrawDigitalPanel(IndexImage& sheet) {
     const int ox = kW, oy = kH;
@@ -171,8 +172,8 @@ void DrawDigitalPanel(IndexImage& sheet) {
             }
             sheet.set(ox + x, oy + y, c);
         }
-    // Four rivets hold the panel together.
-    for (auto [rx, ry] : {std::pair{5, 5}, {97, 5}, {5, 91}, {97, 91}}) {
+    // Four rivets in the corners hold the panel together.
+    for (auto [rx, ry] : {std::pair{3, 3}, {99, 3}, {3, 93}, {99, 93}}) {
         sheet.set(ox + rx, oy + ry, White);
         sheet.set(ox + rx + 1, oy + ry, DarkGrey);
         sheet.set(ox + rx, oy + ry + 1, DarkGrey);

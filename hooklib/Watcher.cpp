@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ReplyLengths.h"
+
 namespace pyonhook {
 namespace {
 
@@ -189,7 +191,7 @@ void Watcher::RememberGeometries() {
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
     if (!tree) return;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
+    const int count = pyonproto::QueryTreeChildren(tree.get());
     // All questions first, then the answers: one round trip for the whole desktop.
     std::vector<xcb_get_geometry_cookie_t> cookies;
     cookies.reserve(size_t(count));
@@ -217,7 +219,7 @@ void Watcher::SyncClients(bool report) {
     std::unordered_set<xcb_window_t> listed;
     if (reply && reply->format == 32) {
         auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-        int count = xcb_get_property_value_length(reply.get()) / 4;
+        int count = int(pyonproto::PropertyValueBytes(reply.get()) / 4);
         listed.insert(windows, windows + count);
     }
 

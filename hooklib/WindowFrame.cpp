@@ -1,5 +1,6 @@
 #include "WindowFrame.h"
 
+#include "ReplyLengths.h"
 #include "pyonproto.h"
 
 namespace pyonhook {
@@ -23,7 +24,7 @@ Words ReadWords(xcb_get_property_reply_t* reply) {
     if (reply == nullptr || reply->type == XCB_NONE || reply->format != 32) return words;
     words.present = true;
     words.data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-    words.count = xcb_get_property_value_length(reply) / 4;
+    words.count = int(pyonproto::PropertyValueBytes(reply) / 4);
     return words;
 }
 

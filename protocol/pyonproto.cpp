@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ReplyLengths.h"
+
 namespace pyonproto {
 namespace {
 
@@ -14,7 +16,7 @@ std::optional<std::string> Text(const xcb_get_property_reply_t* reply) {
     if (reply == nullptr || reply->type == XCB_NONE || reply->format != 8) return std::nullopt;
     return std::string(static_cast<const char*>(
                            xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(reply))),
-                       size_t(xcb_get_property_value_length(reply)));
+                       size_t(PropertyValueBytes(reply)));
 }
 
 // The class part of WM_CLASS: the second of its two zero-ended strings.
@@ -46,23 +48,24 @@ std::vector<xcb_window_t> WindowsBelow(xcb_connection_t* c, xcb_window_t root) {
             Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookies[i], nullptr));
             if (!tree) continue;
             const xcb_window_t* first = xcb_query_tree_children(tree.get());
-            std::vector<xcb_window_t> list(first,
-                                           first + xcb_query_tree_children_length(tree.get()));
+            std::vector<xcb_window_t> list(first, first + QueryTreeChildren(tree.get()));
             next.insert(next.end(), list.begin(), list.end());
             children[level[i]] = std::move(list);
         }
         level = std::move(next);
     }
+    // The walk goes no deeper than the levels asked for: a server that lists a window among
+    // its own descendants would otherwise send it round in circles.
     std::vector<xcb_window_t> order;
-    auto walk = [&](auto& self, xcb_window_t parent) -> void {
+    auto walk = [&](auto& self, xcb_window_t parent, int depth) -> void {
         auto found = children.find(parent);
-        if (found == children.end()) return;
+        if (depth > 3 || found == children.end()) return;
         for (xcb_window_t child : found->second) {
             order.push_back(child);
-            self(self, child);
+            self(self, child, depth + 1);
         }
     };
-    walk(walk, root);
+    walk(walk, root, 1);
     return order;
 }
 
@@ -129,9 +132,16 @@ std::optional<Message> Decode(const Atoms& atoms, const xcb_client_message_event
 
 xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::string& windowClass,
                         const std::string* title) {
+    const std::vector<xcb_window_t> found = FindWindows(c, atoms, windowClass, title, 1);
+    return found.empty() ? 0 : found.front();
+}
+
+std::vector<xcb_window_t> FindWindows(xcb_connection_t* c, const Atoms& atoms,
+                                      const std::string& windowClass, const std::string* title,
+                                      size_t most) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
-    if (screen.rem == 0) return 0;
+    if (screen.rem == 0) return {};
     const std::vector<xcb_window_t> windows = WindowsBelow(c, screen.data->root);
 
     // Every window's class in one round trip, then the titles of those of the class.
@@ -145,7 +155,10 @@ xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::stri
         auto wmClass = Text(reply.get());
         if (wmClass && ClassPart(*wmClass) == windowClass) ofTheClass.push_back(windows[i]);
     }
-    if (title == nullptr) return ofTheClass.empty() ? 0 : ofTheClass.front();
+    if (title == nullptr) {
+        if (ofTheClass.size() > most) ofTheClass.resize(most);
+        return ofTheClass;
+    }
 
     struct TitleCookies {
         xcb_get_property_cookie_t netWmName, wmName;
@@ -156,7 +169,7 @@ xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::stri
         titleCookies.push_back({Ask(c, w, atoms.netWmName, atoms.utf8String),
                                 Ask(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY)});
     }
-    xcb_window_t found = 0;
+    std::vector<xcb_window_t> found;
     for (size_t i = 0; i < ofTheClass.size(); ++i) {
         // Every reply is taken, so none is left behind on the connection.
         Reply<xcb_get_property_reply_t> net(
@@ -165,7 +178,7 @@ xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::stri
             xcb_get_property_reply(c, titleCookies[i].wmName, nullptr));
         auto name = Text(net.get());
         if (!name) name = Text(old.get());
-        if (found == 0 && name && *name == *title) found = ofTheClass[i];
+        if (found.size() < most && name && *name == *title) found.push_back(ofTheClass[i]);
     }
     return found;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pyonmessages.h"
 
@@ -71,5 +72,10 @@ std::optional<Message> Decode(const Atoms& atoms, const xcb_client_message_event
 // (_NET_WM_NAME, else WM_NAME) is `title`, byte for byte. 0 when there is none.
 xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::string& windowClass,
                         const std::string* title);
+
+// Every such window, in the same order, `most` of them at the most.
+std::vector<xcb_window_t> FindWindows(xcb_connection_t* c, const Atoms& atoms,
+                                      const std::string& windowClass, const std::string* title,
+                                      size_t most = SIZE_MAX);
 
 }  // namespace pyonproto

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -28,6 +29,7 @@
 
 #include "HelpWindow.h"
 #include "Look.h"
+#include "dance/Bitmap.h"
 #include "dance/DancePlayer.h"
 
 namespace pyonedit {
@@ -35,10 +37,10 @@ namespace {
 
 const QString kTitle = QStringLiteral("ぴょんぴょんダンスエディタ");
 
+// The frame sheet is read as the clock reads it, so the editor never shows a picture
+// the clock would refuse.
 QImage LoadPicture(const QString& path) {
-    QImage picture;
-    if (!QFileInfo(path).isFile() || !picture.load(path)) return {};
-    return picture.convertToFormat(QImage::Format_RGB32);
+    return pyon::loadBitmapFile(QFile::encodeName(path)).value_or(QImage());
 }
 
 // A pose as the clock shows it over a white face: through its mask, with the clock's own

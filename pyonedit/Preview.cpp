@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "clockwindow/Face.h"
+#include "clockwindow/ReadoutFont.h"
 #include "dance/DancePlayer.h"
 
 namespace pyonedit {
@@ -32,15 +33,7 @@ QImage ClockFrame(const QImage& Watch, const QImage& PyonData, int16_t ClockForm
     return DisplayArea.copy(0, 0, kWidth, kHeight);
 }
 
-QFont ReadoutFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"),
-                      QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP")});
-    font.setStyleHint(QFont::Serif, QFont::NoAntialias);
-    font.setPixelSize(20);
-    font.setWeight(QFont::Bold);
-    return font;
-}
+QFont ReadoutFont() { return pyon::readoutFontOf(pyon::readoutFamily()); }
 
 void PreviewPlayer::setPoses(const QList<int16_t>& poses) {
     size_ = int(std::min<qsizetype>(poses.size(), pyon::kDanceEntries));

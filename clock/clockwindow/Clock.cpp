@@ -1,6 +1,13 @@
 #include "clockwindow/Clock.h"
 
+#include <unistd.h>
+
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+
 #include "clockwindow/Timer2Schedule.h"
+#include "dialogs/Form2.h"
 
 namespace pyon {
 
@@ -8,6 +15,7 @@ Clock::Clock(Program& program, Services& services, ClockWindow& window, Desktop&
     : program_(program),
       services_(services),
       window_(window),
+      desktop_(desktop),
       stage_(program, services, ring_, window, desktop),
       rules_(window, desktop, stage_, services.hook, services.time, program, ring_) {
     // Timer2 wakes only at the firings of its beat where a job can act (Timer2Schedule.h);
@@ -50,10 +58,35 @@ void Clock::requestRepaint() {
         Qt::QueuedConnection);
 }
 
-void Clock::openSettingsDialog(QWidget&) {
-    // The settings dialogs come with their own issue; they will be shown here, and call
-    // applySettings() when they wrote new settings. Whatever the dialog did, Timer2 may
-    // now have to wake sooner or later.
+void Clock::openSettingsDialog(QWidget& parent) {
+    SettingsDialogLinks links{
+        program_.settings,
+        services_.profile,
+        program_.EditorLaunched,
+        services_.companions,
+        services_.sound,
+        [this] { return stage_.loadDance(); },
+        program_.helpFile,
+        window_.twipsPerPixel(),
+        // Where the window really is, whoever moved it last (the window manager too).
+        [this] { return window_.windowRect().topLeft(); },
+        // applySettings tells the library TopToWindow, with the rest of the new settings.
+        {},
+        [this, &parent](bool inFront) {
+            // Kept above ordinary windows by the window manager, and raised now.
+            if (QWindow* w = parent.windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, inFront);
+            if (inFront) desktop_.raiseWithoutActivating(window_.clockWindow());
+        },
+        [this] { applySettings(); },
+        [] {
+            // At once: no window's closing handler runs, and nothing is written.
+            std::fflush(nullptr);
+            ::_exit(0);
+        },
+        [this] { requestRepaint(); },
+    };
+    OpenSettingsDialog(std::move(links), &parent);
+    // Whatever the dialog did, Timer2 may now have to wake sooner or later.
     scheduleTimer2();
 }
 

@@ -33,15 +33,10 @@ class Clock {
     void scheduleTimer2();
 
     // The settings dialog, shown modally as a child of `parent` (the clock window), so
-    // that the window manager keeps it above the clock. The dialogs get, through this
-    // object: the settings in memory (program_.settings), the profile store
-    // (services_.profile), the sound and the companion link (services_.sound,
-    // services_.companions), the window's place in pixels (window_.windowRect()) and the
-    // twips per pixel (window_.twipsPerPixel()); when they have written new settings they
-    // call applySettings().
+    // that the window manager keeps it above the clock; returns when it has closed.
     void openSettingsDialog(QWidget& parent);
-    // Makes the clock follow the settings at once: Timer2's schedule, keeping in front,
-    // and the face.
+    // Makes the clock follow newly stored settings at once: Timer2's schedule, the library's
+    // keeping in front, and the face (the dialog itself puts the window in front or not).
     void applySettings();
 
     QTimer Timer2;
@@ -50,6 +45,7 @@ class Clock {
     Program& program_;
     Services& services_;
     ClockWindow& window_;
+    Desktop& desktop_;
     RingState ring_;
     Stage stage_;
     ClockWindowRules rules_;

@@ -77,6 +77,16 @@ void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre) {
     drawHand(surface, centre, handEnd(centre, 25, drawnHourAngle(angles)), qRgb(0, 0, 190));
 }
 
+int readoutDigitPitch(const QFontMetrics& metrics) {
+    int pitch = 0;
+    for (char c = '0'; c <= '9'; ++c) pitch = std::max(pitch, metrics.horizontalAdvance(QChar(c)));
+    return pitch;
+}
+
+int readoutWidth(const QFontMetrics& metrics) {
+    return 6 * readoutDigitPitch(metrics) + 2 * metrics.horizontalAdvance(QChar(':'));
+}
+
 void drawReadout(QImage& surface, const QFont& font, const TimeOfDay& now) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100,
@@ -84,8 +94,20 @@ void drawReadout(QImage& surface, const QFont& font, const TimeOfDay& now) {
     QPainter p(&surface);
     p.setFont(font);
     p.setPen(Qt::black);
+    const QFontMetrics metrics = p.fontMetrics();
+    const int pitch = readoutDigitPitch(metrics);
     // TextOut placed the top of the text cell, not the baseline.
-    p.drawText(QPoint(22, 70 + p.fontMetrics().ascent()), QString::fromLatin1(text));
+    const int baseline = 70 + metrics.ascent();
+    // Every digit keeps one pitch, as in the half-width faces the read-out was drawn for, so
+    // a face with a narrower 1 does not shift the seconds about; a narrow digit is centred.
+    int x = 22;
+    for (const char* c = text; *c != 0; ++c) {
+        const QChar ch = QChar::fromLatin1(*c);
+        const int advance = metrics.horizontalAdvance(ch);
+        const int cell = *c == ':' ? advance : pitch;
+        p.drawText(QPoint(x + (cell - advance) / 2, baseline), QString(ch));
+        x += cell;
+    }
 }
 
 void layFace(QImage& Buff, const QImage& Watch, int16_t ClockForm) {

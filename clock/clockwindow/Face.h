@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
 #include <cstdint>
@@ -25,7 +26,10 @@ double drawnHourAngle(const HandAngleSet& angles);
 void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre);
 
 // "HH:MM:SS" in black, the top of its text cell at (22, 70); the cells stay transparent.
+// The digits share one pitch, the widest digit's advance.
 void drawReadout(QImage& surface, const QFont& font, const TimeOfDay& now);
+int readoutDigitPitch(const QFontMetrics& metrics);
+int readoutWidth(const QFontMetrics& metrics);  // of any "HH:MM:SS"
 
 // One face cell of the clock-face sheet over `Buff`: the round face through its mask,
 // the square face and the digital panel copied; any other form lays nothing.

@@ -10,6 +10,7 @@
 
 #include "clockwindow/Clock.h"
 #include "platform/PixelScale.h"
+#include "platform/Twips.h"
 
 namespace pyon {
 namespace {
@@ -74,7 +75,8 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desk
     STOP->setFont(stopFont);
     STOP->setFocusPolicy(Qt::NoFocus);
     STOP->hide();
-    windowPos_ = pos();
+    uptime_.start();
+    place_ = WindowPlace(pos());
 }
 
 void Form1::attach(Clock& clock) {
@@ -104,9 +106,19 @@ void Form1::paintEvent(QPaintEvent*) {
 }
 
 QPoint Form1::windowPoint(const QPointF& globalPosition) const {
-    // Window coordinates against the place the program gave the window: X moves it a
-    // moment later than asked, and the drag must not see that lag.
-    return globalPosition.toPoint() - windowPos_;
+    // Window coordinates against the window's place, which stays the one the program gave
+    // it while X has not caught up with the move: the drag must not see that lag.
+    return globalPosition.toPoint() - place();
+}
+
+QPoint Form1::place() const { return place_.place(uint32_t(uptime_.elapsed())); }
+
+void Form1::placeReported(QPoint at) { place_.reported(at); }
+
+void Form1::mapAgain() {
+    if (!isVisible()) return;
+    hide();
+    show();
 }
 
 void Form1::mousePressEvent(QMouseEvent* e) {
@@ -131,20 +143,19 @@ WindowId Form1::clockWindow() { return WindowId(winId()); }
 
 int Form1::twipsPerPixel() {
     const QScreen* s = screen();
-    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
-    return dpi > 0 ? qRound(1440.0 / dpi) : 15;
+    return TwipsPerPixelFor(s ? s->logicalDotsPerInchX() : 96.0);
 }
 
-QRect Form1::windowRect() { return QRect(windowPos_, size()); }
+QRect Form1::windowRect() { return QRect(place(), size()); }
 
 void Form1::resizeWindow(int width, int height) { setFixedSize(width, height); }
 
 void Form1::moveWindow(int x, int y) {
-    windowPos_ = QPoint(x, y);
-    move(windowPos_);
+    place_.movedTo(QPoint(x, y), uint32_t(uptime_.elapsed()));
+    move(x, y);
 }
 
-QPoint Form1::clientToScreen(QPoint windowPoint) { return windowPoint + windowPos_; }
+QPoint Form1::clientToScreen(QPoint windowPoint) { return windowPoint + place(); }
 
 void Form1::letEventsRun() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
 
 #include "clockwindow/ClockWindow.h"
+#include "clockwindow/WindowPlace.h"
 #include "platform/Desktop.h"
 
 class QPushButton;
@@ -46,6 +48,13 @@ class Form1 : public QWidget, public ClockWindow {
     void repaintStop() override;
     void openSettingsDialog() override;
 
+    // X told where the window's origin is now (after a move of the window manager's, or
+    // the X server's catching up with one of ours).
+    void placeReported(QPoint at);
+    // Unmaps and maps the window again, with its hints, for a window manager that started
+    // while the window was being mapped and so never took it on.
+    void mapAgain();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -54,11 +63,13 @@ class Form1 : public QWidget, public ClockWindow {
 
   private:
     QPoint windowPoint(const QPointF& globalPosition) const;
+    QPoint place() const;
 
     Desktop& desktop_;
     Clock* clock_ = nullptr;
     const QImage* shown_ = nullptr;  // the picture last given to the window
-    QPoint windowPos_;               // where the program last placed the window
+    WindowPlace place_;              // where the window stands
+    QElapsedTimer uptime_;           // the clock place_ is told the time by
     int timer1Interval_ = 500;
 };
 

@@ -111,7 +111,9 @@ void Ringer::ringingStep(QImage& DisplayArea, const QImage& PyonData) {
     }
 
     state_.RingPhase = state_.RingPhase + 1 > 1 ? 0 : state_.RingPhase + 1;
-    state_.RingTicks = int16_t(state_.RingTicks - 1);
+    // A stored count of 0 or less ends at this step; counting it down could wrap -32768
+    // round to 32767 and ring for hours.
+    state_.RingTicks = state_.RingTicks > 0 ? int16_t(state_.RingTicks - 1) : int16_t(0);
 
     if (state_.RingTicks <= 0) {
         state_.RingTicks = 0;

@@ -1,7 +1,9 @@
 #include "clockwindow/Stage.h"
 
+#include <QFile>
 #include <QPainter>
 
+#include "dance/Bitmap.h"
 #include "dance/DancePlayer.h"
 
 namespace pyon {
@@ -12,7 +14,7 @@ namespace {
 // Without their picture, the pictures' halves that are laid with OR stay black and those
 // laid with AND white, so that drawing them changes nothing.
 QImage loadPicture(const QString& name, QSize size, QRect whitePart) {
-    QImage image(name);
+    QImage image = loadBitmapFile(QFile::encodeName(name)).value_or(QImage());
     if (image.isNull()) image.load(QStringLiteral(":/assets/") + name);
     if (image.isNull()) {
         image = QImage(size, QImage::Format_RGB32);

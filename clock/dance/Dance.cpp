@@ -1,66 +1,38 @@
 #include "dance/Dance.h"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <QtEndian>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <utility>
 
+#include "dance/Bitmap.h"
 #include "dance/DanceReader.h"
 
 namespace pyon {
 namespace {
 
-// A frame sheet is 520 x 325 pixels; these limits leave room for larger art while keeping
-// a file that lies about its picture's size from making us allocate gigabytes.
-constexpr qsizetype kMaxPictureFileBytes = 16 * 1024 * 1024;
-constexpr int kMaxPictureSide = 2048;
-
-// Qt reads an uncompressed BMP that is shorter than its header promises and hands back
-// a picture whose missing rows are whatever memory held; such a file is refused instead.
-bool bmpShorterThanItsHeader(const QByteArray& file) {
-    if (file.size() < 26 || !file.startsWith("BM")) return false;
-    const auto* b = reinterpret_cast<const uchar*>(file.constData());
-    const quint32 offset = qFromLittleEndian<quint32>(b + 10);
-    const quint32 infoSize = qFromLittleEndian<quint32>(b + 14);
-    qint64 width, height, bitCount, compression = 0;
-    if (infoSize == 12) {  // the old OS/2 header: 16-bit sizes, never compressed
-        width = qFromLittleEndian<quint16>(b + 18);
-        height = qFromLittleEndian<quint16>(b + 20);
-        bitCount = qFromLittleEndian<quint16>(b + 24);
-    } else {
-        if (file.size() < 34) return true;
-        width = qFromLittleEndian<qint32>(b + 18);
-        height = std::abs(qint64(qFromLittleEndian<qint32>(b + 22)));
-        bitCount = qFromLittleEndian<quint16>(b + 28);
-        compression = qFromLittleEndian<quint32>(b + 30);
+// The frame sheets the program ships and carries a copy of, for a folder that lost them.
+std::optional<QImage> shippedPicture(const QByteArray& name) {
+    for (const char* shipped : {"PYONDATA.BMP", "PYONBLUE.BMP"}) {
+        if (name.compare(shipped, Qt::CaseInsensitive) != 0) continue;
+        QFile embedded(QStringLiteral(":/assets/") + QLatin1String(shipped));
+        if (embedded.open(QIODevice::ReadOnly)) return decodeBitmap(embedded.readAll());
     }
-    // Run-length compressed pictures (1, 2) have no fixed length to check against.
-    if (compression != 0 && compression != 3) return false;
-    if (width <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
-    const qint64 stride = (width * bitCount + 31) / 32 * 4;
-    return qint64(offset) + stride * height > file.size();
+    return std::nullopt;
 }
 
 // The picture named by a dance file's fifth item, or nothing when it cannot be loaded.
-// An empty name means "no picture", which is a null image.
+// An empty name means "no picture", which is a null image. The format is the Windows
+// bitmap the dance files were made with; files of other formats are refused. A shipped
+// sheet whose file is missing is the program's own copy.
 std::optional<QImage> loadSheetPicture(const QByteArray& name) {
     if (name.isEmpty()) return QImage();
-    std::optional<QByteArray> bytes = readRegularFile(name, kMaxPictureFileBytes);
-    if (!bytes || bmpShorterThanItsHeader(*bytes)) return std::nullopt;
-    QBuffer buffer(&*bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
-        return std::nullopt;
+    if (!QFileInfo::exists(QFile::decodeName(name))) {
+        if (std::optional<QImage> shipped = shippedPicture(name)) return shipped;
     }
-    QImage picture = reader.read();
-    if (picture.isNull()) return std::nullopt;
-    return picture.convertToFormat(QImage::Format_RGB32);
+    return loadBitmapFile(name);
 }
 
 // Items 1 to 4; nothing when the data ends before the fourth.

@@ -39,7 +39,9 @@ QByteArray EscapeString(const QByteArray& text) {
 }  // namespace
 
 QString AutostartEntryPath() {
-    return XdgConfigHome() + QStringLiteral("/autostart/" PYON_APP_ID ".desktop");
+    const QString base = XdgConfigHome();
+    if (base.isEmpty()) return QString();
+    return base + QStringLiteral("/autostart/" PYON_APP_ID ".desktop");
 }
 
 QString InstalledCommand(const QString& programFolder) {
@@ -103,6 +105,12 @@ bool AutostartIsOn(const QString& path) {
 int RunAutostart(AutostartRequest request, const QString& programFolder) {
     const QString path = AutostartEntryPath();
     const QByteArray shown = QFile::encodeName(path);
+    if (path.isEmpty() && request != AutostartRequest::None) {
+        std::fprintf(stderr,
+                     "pyonclock: no configuration folder: neither XDG_CONFIG_HOME nor HOME "
+                     "is a path from the root\n");
+        return 1;
+    }
     switch (request) {
         case AutostartRequest::None:
             return 0;

@@ -7,7 +7,8 @@ namespace pyon {
 
 // Starting the clock at login: the user's XDG autostart entry for the clock.
 
-// $XDG_CONFIG_HOME/autostart/<application id>.desktop.
+// $XDG_CONFIG_HOME/autostart/<application id>.desktop; empty without a configuration folder
+// from the root (XdgConfigHome).
 QString AutostartEntryPath();
 
 // The command that starts this program: the installed pyonclock command when it leads to this

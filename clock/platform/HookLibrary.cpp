@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <QByteArray>
 #include <cstdio>
 #include <utility>
 
@@ -22,7 +23,12 @@ void* HookLibrary::bind(Export& entry) {
         handle_ = dlopen(path_.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr) {
             failed_ = true;
-            std::fprintf(stderr, "pyonclock: cannot load %s: %s\n", qPrintable(path_), dlerror());
+            // dlerror mostly begins with the path itself: name it once.
+            QByteArray reason = dlerror();
+            const QByteArray path = path_.toLocal8Bit();
+            if (reason.startsWith(path + ": ")) reason.remove(0, path.size() + 2);
+            std::fprintf(stderr, "pyonclock: cannot load %s: %s\n", path.constData(),
+                         reason.constData());
             return nullptr;
         }
     }

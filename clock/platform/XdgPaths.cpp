@@ -5,11 +5,13 @@
 namespace pyon {
 
 QString XdgConfigHome() {
-    // A relative XDG_CONFIG_HOME is to be ignored, like an unset one.
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base;
+    // A relative XDG_CONFIG_HOME is to be ignored, like an unset one. Only a path from the
+    // root counts: Qt would take ":" for its resource prefix, while the file functions
+    // would find ":/pyonclock" in whatever folder is current.
+    const QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.startsWith(u'/')) return base;
+    const QString home = QDir::homePath();
+    return home.startsWith(u'/') ? home + QStringLiteral("/.config") : QString();
 }
 
 }  // namespace pyon

@@ -25,6 +25,11 @@ constexpr QByteArrayView kSection = "PYON PYON CLOCK";
 // so a stuck holder of the lock cannot freeze this clock's dialogs.
 constexpr auto kLockPatience = std::chrono::seconds(5);
 
+// The profile's own files are a few hundred bytes; one of more than a mebibyte is taken
+// for something else and is unreadable: its keys read as their defaults and a write
+// leaves it alone. Reading a file of this size takes a millisecond or two.
+constexpr qint64 kMaxProfileBytes = 1024 * 1024;
+
 class Fd {
   public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -46,10 +51,13 @@ class Fd {
     int fd_;
 };
 
+// Reads the whole file, refusing one that turns out larger than kMaxProfileBytes
+// (it may have grown since fstat). Never asks for more memory than the cap.
 bool ReadAll(int fd, qint64 sizeHint, QByteArray& out) {
     out.clear();
+    if (sizeHint > kMaxProfileBytes) return false;
     out.reserve(qsizetype(std::max<qint64>(sizeHint, 0)) + 1);
-    char buffer[65536];
+    char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) return true;
@@ -57,6 +65,7 @@ bool ReadAll(int fd, qint64 sizeHint, QByteArray& out) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (out.size() + n > kMaxProfileBytes) return false;
         out.append(buffer, qsizetype(n));
     }
 }
@@ -90,13 +99,10 @@ int OpenRegularForReading(const QByteArray& path, struct stat& info) {
     return fd;
 }
 
-std::optional<QByteArray> ReadProfileFile(const QString& path) {
-    struct stat info {};
-    Fd fd(OpenRegularForReading(QFile::encodeName(path), info));
-    if (!fd) return std::nullopt;
-    QByteArray bytes;
-    if (!ReadAll(fd.get(), info.st_size, bytes)) return std::nullopt;
-    return bytes;
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 bool LockExclusive(int fd) {
@@ -119,27 +125,59 @@ void SyncFolder(const QByteArray& folder) {
 ProfileStore::ProfileStore(QString path) : path_(std::move(path)) {}
 
 QString ProfileStore::defaultPath() {
-    return XdgConfigHome() + QStringLiteral("/pyonclock/PYONCLOCK.INI");
+    // Without a configuration folder from the root there is no profile: its keys read as
+    // defaults and writes are refused.
+    const QString base = XdgConfigHome();
+    if (base.isEmpty()) return QString();
+    return base + QStringLiteral("/pyonclock/PYONCLOCK.INI");
+}
+
+const std::optional<QByteArray>& ProfileStore::file() {
+    // The load asks for eighteen keys in a row: the file is read once for them and read
+    // again only when it has changed since (another clock's write replaces it).
+    struct stat info {};
+    Fd fd(OpenRegularForReading(QFile::encodeName(path_), info));
+    if (!fd) {
+        cached_.reset();
+        bytes_.reset();
+        return bytes_;
+    }
+    if (cached_ && SameFile(*cached_, info)) return bytes_;
+    QByteArray bytes;
+    if (ReadAll(fd.get(), info.st_size, bytes))
+        bytes_ = std::move(bytes);
+    else
+        bytes_.reset();
+    cached_ = info;
+    return bytes_;
 }
 
 QByteArray ProfileStore::readText(const QByteArray& key, const QByteArray& def, int capacity) {
-    std::optional<QByteArray> file = ReadProfileFile(path_);
+    const std::optional<QByteArray>& bytes = file();
     std::optional<QByteArray> value;
-    if (file) value = FindProfileValue(*file, kSection, key);
+    if (bytes) value = FindProfileValue(*bytes, kSection, key);
     QByteArray text = value ? *value : def;
     text.truncate(std::max(capacity - 1, 0));
     return text;
 }
 
 int16_t ProfileStore::readInt(const QByteArray& key, int16_t def) {
-    std::optional<QByteArray> file = ReadProfileFile(path_);
-    if (!file) return def;
-    std::optional<QByteArray> value = FindProfileValue(*file, kSection, key);
+    const std::optional<QByteArray>& bytes = file();
+    if (!bytes) return def;
+    std::optional<QByteArray> value = FindProfileValue(*bytes, kSection, key);
     return value ? ParseProfileInt(*value) : def;
 }
 
 bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
-    if (!IsWritableProfileKey(key) || !IsWritableProfileValue(value)) return false;
+    return write({{key, value}});
+}
+
+bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries) {
+    cached_.reset();
+    for (const auto& [key, value] : entries)
+        if (!IsWritableProfileKey(key) || !IsWritableProfileValue(value)) return false;
+    // A relative path would land in whatever folder is current (the program's own).
+    if (!path_.startsWith(u'/')) return false;
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(folder)) return false;
     const QByteArray file = QFile::encodeName(path_);
@@ -166,7 +204,8 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
     // A profile the user made read-only stays as it is.
     if (exists && ::access(file.constData(), W_OK) != 0) return false;
 
-    const QByteArray next = SetProfileValue(content, kSection, key, value);
+    QByteArray next = content;
+    for (const auto& [key, value] : entries) next = SetProfileValue(next, kSection, key, value);
 
     // One fixed name is enough under the lock, and it does away with what a writer
     // killed before its rename left behind.

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 namespace pyon {
 
@@ -26,11 +30,13 @@ class ProfileWriter {
 
 // The profile file PYONCLOCK.INI in the Windows profile layout, kept byte for byte.
 // Reading never creates anything; a write replaces the file atomically under a lock.
+// A file of more than a mebibyte reads as no file and is never replaced.
 class ProfileStore : public ProfileReader, public ProfileWriter {
   public:
     explicit ProfileStore(QString path);
 
-    // $XDG_CONFIG_HOME/pyonclock/PYONCLOCK.INI, or ~/.config/pyonclock/PYONCLOCK.INI.
+    // $XDG_CONFIG_HOME/pyonclock/PYONCLOCK.INI, or ~/.config/pyonclock/PYONCLOCK.INI; only
+    // paths from the root count, and without any the path is empty (defaults, no writes).
     static QString defaultPath();
 
     QByteArray readText(const QByteArray& key, const QByteArray& def, int capacity) override;
@@ -39,11 +45,20 @@ class ProfileStore : public ProfileReader, public ProfileWriter {
     // in which case the old file is left whole. A key or value that would add lines of
     // its own (a line end or a NUL in it) is refused the same way.
     bool write(const QByteArray& key, const QByteArray& value) override;
+    // Sets several keys, in the order given, in one replacement of the file: it comes out
+    // as the single writes one after another would leave it, or stays as it was.
+    bool write(const QList<std::pair<QByteArray, QByteArray>>& entries);
 
     const QString& path() const { return path_; }
 
   private:
+    // The file's bytes, read again only when the file has changed since the last read;
+    // nothing when it is missing or unreadable.
+    const std::optional<QByteArray>& file();
+
     QString path_;
+    std::optional<struct stat> cached_;
+    std::optional<QByteArray> bytes_;
 };
 
 // The integer form the profile keeps: a leading blank when not negative (" 20", "-1").

@@ -88,6 +88,17 @@ std::optional<KeyLine> ParseKeyLine(QByteArrayView text) {
 
 constexpr QByteArrayView kCrLf = "\r\n";
 
+// Closes a last line that has no LF. A CR already there is that line's end as the
+// reader sees it, so only the LF is added; a CR LF after it would put the CR into
+// the line's value.
+void EndLastLine(QByteArray& out) {
+    if (out.isEmpty() || out.endsWith('\n')) return;
+    if (out.endsWith('\r'))
+        out.append('\n');
+    else
+        out.append(kCrLf);
+}
+
 void AppendKeyLine(QByteArray& out, QByteArrayView key, QByteArrayView value) {
     out.append(key).append('=').append(value).append(kCrLf);
 }
@@ -152,13 +163,13 @@ QByteArray SetProfileValue(QByteArrayView file, QByteArrayView section, QByteArr
     out.reserve(file.size() + section.size() + key.size() + value.size() + 8);
     if (insertAfter) {
         out.append(file.first(insertAfter->next));
-        if (!insertAfter->terminated) out.append(kCrLf);
+        if (!insertAfter->terminated) EndLastLine(out);
         AppendKeyLine(out, key, value);
         out.append(file.sliced(insertAfter->next));
         return out;
     }
     out.append(file);
-    if (!out.isEmpty() && !out.endsWith('\n')) out.append(kCrLf);
+    EndLastLine(out);
     out.append('[').append(section).append(']').append(kCrLf);
     AppendKeyLine(out, key, value);
     return out;

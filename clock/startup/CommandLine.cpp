@@ -16,7 +16,9 @@ const char* const kUsage =
     "                     start the clock at login, or no longer; without a value,\n"
     "                     say whether it does\n"
     "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n";
+    "  --version          show the version and exit\n"
+    "\n"
+    "Qt's own -display DISPLAY and -platform NAME are taken as well.\n";
 
 namespace {
 

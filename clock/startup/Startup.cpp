@@ -1,6 +1,9 @@
 #include "startup/Startup.h"
 
 #include <QStringList>
+#include <cstdio>
+
+#include "clockwindow/ReadoutFont.h"
 
 namespace pyon {
 
@@ -11,18 +14,11 @@ QString helpFilePath(const QString& folder) {
 }
 
 std::unique_ptr<QFont> makeReadoutFont() {
-    auto font = std::make_unique<QFont>();
-    // "ＭＳ 明朝" itself is rarely installed on Linux; IPAMincho stands for it.
-    font->setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"),
-                       QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP")});
-    font->setStyleHint(QFont::Serif, QFont::NoAntialias);
-    // Drawn at 1x on any screen, and so hinted as at 1x: Qt leaves hinting off by default
-    // once a screen is scaled, which would change the read-out's pixels. Light hinting is
-    // the desktops' usual default (fontconfig's hintslight).
-    font->setHintingPreference(QFont::PreferVerticalHinting);
-    font->setPixelSize(20);
-    font->setWeight(QFont::Bold);
-    return font;
+    const QString family = readoutFamily();
+    if (family.isEmpty())
+        std::fputs("pyonclock: no Japanese font is installed; the read-out uses a stand-in\n",
+                   stderr);
+    return std::make_unique<QFont>(readoutFontOf(family));
 }
 
 int runStartup(Program& program, ProfileReader& profile, StartupPlatform& platform) {

@@ -1,8 +1,11 @@
 // The program's entry: the command line, then the start-up routine.
+#include <pwd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <cstdio>
@@ -14,10 +17,14 @@
 #include "platform/HookLibrary.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemTimeSource.h"
+#include "platform/Twips.h"
+#include "platform/UserPath.h"
 #include "settings/ProfileStore.h"
 #include "startup/CommandLine.h"
 #include "startup/ScreenScale.h"
 #include "startup/Startup.h"
+#include "x11/ClockInstance.h"
+#include "x11/ManagerWatch.h"
 #include "x11/RepaintRequests.h"
 #include "x11/X11CompanionLink.h"
 #include "x11/X11Desktop.h"
@@ -26,18 +33,83 @@ namespace {
 
 using namespace pyon;
 
-bool displayAvailable() {
+// The session bus that libdbus would autolaunch for this X display is already running:
+// its launcher owns a selection named after the user and the machine.
+bool autolaunchedBusRunning(xcb_connection_t* c) {
+    QByteArray machine;
+    for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile f(QString::fromLatin1(file));
+        if (f.open(QIODevice::ReadOnly)) machine = f.readAll().trimmed();
+        if (!machine.isEmpty()) break;
+    }
+    const passwd* user = getpwuid(getuid());
+    if (machine.isEmpty() || user == nullptr) return false;
+    const QByteArray name =
+        "_DBUS_SESSION_BUS_SELECTION_" + QByteArray(user->pw_name) + '_' + machine;
+    // Only if the atom exists: asking must not make one.
+    pyonproto::Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr));
+    if (!atom || atom->atom == XCB_NONE) return false;
+    pyonproto::Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+    return owner && owner->owner != XCB_NONE;
+}
+
+struct DisplayCheck {
+    bool available = false;
+    bool autolaunchedBus = false;
+};
+
+DisplayCheck checkDisplay() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    bool ok = xcb_connection_has_error(connection) == 0;
+    DisplayCheck check;
+    check.available = xcb_connection_has_error(connection) == 0;
+    if (check.available) check.autolaunchedBus = autolaunchedBusRunning(connection);
     xcb_disconnect(connection);
-    return ok;
+    return check;
+}
+
+// The clock needs no session bus, but Qt's accessibility bridge asks for one when the
+// first widget shows, and where none runs libdbus autolaunches a bus daemon: seconds at
+// start-up, and a daemon and a ~/.dbus folder that outlive the clock. Where no bus runs
+// the bridge is given an address that leads nowhere; a bus that runs is used as before.
+void keepFromAutolaunchingABus(bool autolaunchedBus) {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || autolaunchedBus) return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))) return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pyonclock-no-session-bus");
+}
+
+// A session started without a login manager (startx, ssh -X) has no XDG_RUNTIME_DIR; Qt
+// then warns that it uses a folder of its own, at every start. The clock keeps nothing there.
+QtMessageHandler qtMessages = nullptr;
+void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& message) {
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    qtMessages(type, context, message);
+}
+
+// Qt's own options, which QApplication takes from the command line itself: the clock's
+// command line is what is left. -display also names the display for the clock's own
+// connections and the library's.
+QStringList withoutQtOptions(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg = argv[i];
+        if ((arg == "-display" || arg == "-platform") && i + 1 < argc) {
+            if (arg == "-display") qputenv("DISPLAY", argv[i + 1]);
+            ++i;
+            continue;
+        }
+        args << QString::fromLocal8Bit(arg);
+    }
+    return args;
 }
 
 // Twips per pixel: 1440 divided by the screen's logical DPI (15 at 96 DPI).
-int twipsPerPixel(const QScreen* screen) {
-    double dpi = screen->logicalDotsPerInchX();
-    return dpi > 0 ? qRound(1440.0 / dpi) : 15;
-}
+int twipsPerPixel(const QScreen* screen) { return TwipsPerPixelFor(screen->logicalDotsPerInchX()); }
 
 std::optional<ScreenTwips> primaryScreenTwips() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -57,15 +129,28 @@ class RealStartup : public StartupPlatform {
     void showClockWindowModally(Program& program) override {
         x11::X11Desktop desktop(readPictureScale());
         Form1 form(desktop);
-        // The X window exists from here on, so its class is set before it is ever mapped.
+        // The X window exists from here on, so its class and its profile's mark are set
+        // before it is ever mapped.
         desktop.prepareWindow(form.clockWindow(), "pyonclock", "PyonClock");
+        x11::markClockWindow(form.clockWindow(), profile_);
         Clock clock(program, services_, form, desktop);
         form.attach(clock);
         x11::RepaintRequests repaints(form.clockWindow(), [&clock] { clock.requestRepaint(); });
+        // The window manager's moves become the window's place (but not the clock's own
+        // steps aside while it composes); a manager that starts with the clock or after it
+        // gets the window again if it missed it, at its place. The watch speaks the
+        // server's device pixels, the window logical ones.
+        x11::ManagerWatch manager(
+            form.clockWindow(),
+            [&](QPoint at) {
+                if (!desktop.steppedAside()) form.placeReported(desktop.toLogical(at));
+            },
+            [&] { return desktop.toDevice(form.windowRect()); }, [&form] { form.mapAgain(); });
         clock.start();
         form.show();
         QApplication::exec();
     }
+    QString profile_;  // canonical path
 
   private:
     Services& services_;
@@ -75,9 +160,7 @@ class RealStartup : public StartupPlatform {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    CommandLine line = parseCommandLine(args);
+    CommandLine line = parseCommandLine(withoutQtOptions(argc, argv));
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "pyonclock: %s (try 'pyonclock --help')\n", qPrintable(line.error));
         return 2;
@@ -95,12 +178,16 @@ int main(int argc, char** argv) {
         return RunAutostart(line.autostart, findProgramFolder());
 
     // The profile path is taken before the program's folder becomes the current folder.
-    QString profilePath = line.profile.isEmpty() ? ProfileStore::defaultPath()
-                                                 : QFileInfo(line.profile).absoluteFilePath();
+    QString profilePath =
+        line.profile.isEmpty() ? ProfileStore::defaultPath() : AbsoluteUserPath(line.profile);
     QString folder = findProgramFolder();
     QDir::setCurrent(folder);
     ProfileStore profile(profilePath);
-    bool display = displayAvailable();
+    const DisplayCheck check = checkDisplay();
+    const bool display = check.available;
+    keepFromAutolaunchingABus(check.autolaunchedBus);
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qtMessages = qInstallMessageHandler(withoutRuntimeFolderWarning);
 
     if (line.printSettings) {
         std::unique_ptr<QGuiApplication> app;
@@ -123,6 +210,14 @@ int main(int argc, char** argv) {
         std::fputs("pyonclock: cannot open the X display (is DISPLAY set?)\n", stderr);
         return 1;
     }
+    // One clock per profile: a second would stand exactly over the first and double its
+    // every sound and message.
+    const QString canonicalProfile = x11::canonicalProfilePath(profilePath);
+    if (x11::findClockWithProfile(canonicalProfile) != 0) {
+        std::fprintf(stderr, "pyonclock: a clock with the profile %s is already running\n",
+                     qPrintable(canonicalProfile));
+        return 0;
+    }
 
     QApplication::setApplicationName(QStringLiteral("PyonClock"));
     roundScaleRequests(true);
@@ -140,5 +235,6 @@ int main(int argc, char** argv) {
 
     Program program;
     RealStartup platform(services, folder);
+    platform.profile_ = canonicalProfile;
     return runStartup(program, profile, platform);
 }

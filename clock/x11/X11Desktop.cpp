@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ReplyLengths.h"
 #include "platform/PixelScale.h"
 #include "pyonproto.h"
 
@@ -120,16 +121,17 @@ WindowId X11Desktop::topWindow() {
     if (stacking_ != XCB_NONE) {
         Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
             c_, xcb_get_property(c_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 4096), nullptr));
-        if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4) {
+        const uint32_t bytes = pyonproto::PropertyValueBytes(r.get());
+        if (r && r->format == 32 && bytes >= 4) {
             auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
-            return ids[xcb_get_property_value_length(r.get()) / 4 - 1];
+            return ids[bytes / 4 - 1];
         }
     }
     Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
     if (!tree) return 0;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    int n = xcb_query_tree_children_length(tree.get());
+    int n = pyonproto::QueryTreeChildren(tree.get());
     return n > 0 ? children[n - 1] : 0;
 }
 
@@ -371,11 +373,13 @@ void X11Desktop::stepAside(WindowId window, QRect place) {
     // edge would still cover its own place there: it steps aside to the left instead.
     if (place.x() + 2 * place.width() > left) left = -place.width();
     const QPoint from = deviceOrigin(window);
+    aside_ = true;
     // The capture must not start before the window has left its place.
     moveAndWait(window, toDevice(QPoint(left, place.y())), [&](QPoint now) { return now != from; });
 }
 
 void X11Desktop::stepBack(WindowId window, QPoint place) {
+    aside_ = false;
     if (c_ == nullptr || !viewable(window)) return;
     // Nor may the composition end before the window is back.
     const QPoint to = toDevice(place);

@@ -39,6 +39,8 @@ class X11Desktop : public Desktop, private QAbstractNativeEventFilter {
     QPoint origin(WindowId window) override;  // one round trip
     void stepAside(WindowId window, QRect place) override;
     void stepBack(WindowId window, QPoint place) override;
+    // Between a step aside and the step back: the window stands away from its place.
+    bool steppedAside() const { return aside_; }
     void waitForWindowsBeneath() override;
     void grab(QRect area, QImage& into) override;
     // In memory shared with the X server (MIT-SHM), so that putting it on a window sends
@@ -49,6 +51,12 @@ class X11Desktop : public Desktop, private QAbstractNativeEventFilter {
     bool putImage(WindowId window, const QImage& image, int width, int height) override;
     bool clear(WindowId window) override;
     int pictureScale() override { return scale_; }
+    // Logical pixels into the server's device pixels, and back (rounded down).
+    QPoint toDevice(QPoint logical) const { return logical * scale_; }
+    QRect toDevice(QRect logical) const {
+        return {logical.topLeft() * scale_, logical.size() * scale_};
+    }
+    QPoint toLogical(QPoint device) const;
     void windowPainted(WindowId window) override;
 
   private:
@@ -68,8 +76,6 @@ class X11Desktop : public Desktop, private QAbstractNativeEventFilter {
     // last put on `window`, which it then becomes; all of it when the window shows
     // something else.
     QRect changedPart(WindowId window, const QImage& image, int width, int height);
-    QPoint toDevice(QPoint logical) const { return logical * scale_; }
-    QPoint toLogical(QPoint device) const;
     QPoint deviceOrigin(WindowId window);  // one round trip
     void sync();  // a round trip: every event the server sent before it has arrived
     bool viewable(WindowId window);
@@ -86,6 +92,7 @@ class X11Desktop : public Desktop, private QAbstractNativeEventFilter {
     uint8_t depth_ = 0;
     xcb_atom_t stacking_ = XCB_NONE;
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
+    bool aside_ = false;
     struct Shm;
     Shm* shm_ = nullptr;
     int scale_ = 1;

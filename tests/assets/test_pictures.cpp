@@ -274,6 +274,7 @@ class PicturesTest : public QObject {
         QTest::addColumn<QString>("name");
         QTest::newRow("faces") << "WATCH.BMP";
         QTest::newRow("rabbit") << "PYONDATA.BMP";
+        QTest::newRow("blue rabbit") << "PYONBLUE.BMP";
         QTest::newRow("icon") << "icons/pyonclock-32.png";
         QTest::newRow("big icon") << "icons/pyonclock-256.png";
     }

@@ -102,11 +102,22 @@ inline QImage TestFaceSheet() {
     return sheet;
 }
 
+// How a test starts the clock: its environment, options added to the command line, and
+// whether its standard error is kept for the test to read instead of passed on.
+struct ClockStart {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList args;
+    bool keepErrors = false;
+    // A command that runs the clock as another user (its arguments before the clock's);
+    // the copied folder and the profile are then open to every user.
+    QStringList asUser;
+};
+
 // The real program, run from a copy of its folder with the test's face sheet and a
 // profile of the test's own.
 class ClockProcess {
   public:
-    explicit ClockProcess(const QByteArray& profile) {
+    explicit ClockProcess(const QByteArray& profile, const ClockStart& how = {}) {
         QDir from(QStringLiteral(PYON_PROGRAM_DIR));
         for (const QFileInfo& entry : from.entryInfoList(QDir::Files))
             QFile::copy(entry.filePath(), folder.filePath(entry.fileName()));
@@ -116,11 +127,26 @@ class ClockProcess {
         QFile f(profilePath);
         if (f.open(QIODevice::WriteOnly)) f.write(profile);
         f.close();
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(how.keepErrors ? QProcess::SeparateChannels
+                                                     : QProcess::ForwardedErrorChannel);
+        process.setProcessEnvironment(how.env);
         // At 3:00:20 the hands stay clear of the face's test pixels, and nothing strikes.
-        process.start(folder.filePath(QStringLiteral("pyonclock")),
-                      {QStringLiteral("--profile"), profilePath, QStringLiteral("--time"),
-                       QStringLiteral("03:00:20")});
+        QStringList args{folder.filePath(QStringLiteral("pyonclock")), QStringLiteral("--profile"),
+                         profilePath, QStringLiteral("--time"), QStringLiteral("03:00:20")};
+        args += how.args;
+        if (!how.asUser.isEmpty()) {
+            const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                             QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                             QFile::ExeOther;
+            QFile::setPermissions(folder.path(), all);
+            QFile::setPermissions(config.path(), all | QFile::WriteGroup | QFile::WriteOther);
+            QFile::setPermissions(profilePath, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ReadGroup | QFile::WriteGroup |
+                                                   QFile::ReadOther | QFile::WriteOther);
+            args = how.asUser.mid(1) + args;
+        }
+        started.start();
+        process.start(how.asUser.isEmpty() ? args.takeFirst() : how.asUser.first(), args);
     }
     ~ClockProcess() {
         if (process.state() != QProcess::NotRunning) {
@@ -156,6 +182,7 @@ class ClockProcess {
     QTemporaryDir config;
     QString profilePath;
     QProcess process;
+    QElapsedTimer started;
 };
 
 inline QByteArray Profile(int leftTwips, int topTwips, int topToWindow = 0) {

@@ -142,6 +142,57 @@ class ClockWindowTest : public QObject {
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kOtherDesktop);
     }
 
+    // Moved by the window manager, the clock is where the manager put it: a repaint
+    // composes the face there (not over a capture of its old place, which a red window now
+    // covers), and a drag starts from there.
+    void movedByTheWindowManager_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("wmctrl -e") << "wmctrl";
+        QTest::newRow("xdotool windowmove") << "xdotool";
+    }
+    void movedByTheWindowManager() {
+        QFETCH(QString, tool);
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900));
+        const QPoint old(100, 60), moved(400, 300);
+        const uint32_t id = clock.waitForWindow(x, old);
+        QVERIFY(id != 0);
+        QVERIFY(WaitForFace(x, id, old, kDesktop));
+
+        const QString w = QString::number(id);
+        if (tool == "wmctrl")
+            QCOMPARE(Run(tool, {"-i", "-r", w, "-e",
+                                QStringLiteral("0,%1,%2,-1,-1").arg(moved.x()).arg(moved.y())}),
+                     0);
+        else
+            QCOMPARE(Run(tool,
+                         {"windowmove", w, QString::number(moved.x()), QString::number(moved.y())}),
+                     0);
+        QVERIFY(WaitFor([&] { return x.origin(id) == moved; }, 3000));
+        auto red = ColouredWindow(QRect(old, QSize(104, 98)), Qt::red);
+        QVERIFY(WaitFor([&] { return DesktopProbe::pixel(old + kCorner) == 0xff0000; }, 5000));
+
+        // Covered and uncovered: the face is composed again where the clock now is.
+        auto cover = ColouredWindow(QRect(moved - QPoint(20, 20), QSize(150, 140)), Qt::blue);
+        QVERIFY(WaitFor([&] { return DesktopProbe::pixel(moved + kFace) == 0x0000ff; }, 5000));
+        cover.reset();
+        QVERIFY2(WaitForFace(x, id, moved, kDesktop),
+                 qPrintable(QStringLiteral("clock at %1,%2, corner %3")
+                                .arg(x.origin(id).x())
+                                .arg(x.origin(id).y())
+                                .arg(DesktopProbe::pixel(x.origin(id) + kCorner), 6, 16)));
+        QTest::qWait(600);
+        QCOMPARE(x.origin(id), moved);
+
+        // A drag starts from the place the manager gave it.
+        const QPoint grab(60, 40), by(50, 30);
+        Drag(moved + grab, moved + grab + by);
+        QVERIFY2(WaitFor([&] { return x.origin(id) == moved + by; }, 3000),
+                 qPrintable(
+                     QStringLiteral("clock at %1,%2").arg(x.origin(id).x()).arg(x.origin(id).y())));
+        QVERIFY(WaitForFace(x, id, moved + by, kDesktop));
+    }
+
     void keepingInFront_data() {
         QTest::addColumn<int>("TopToWindow");
         QTest::newRow("on") << -1;

@@ -5,8 +5,11 @@
 // QT_SCALE_FACTOR=2, or with PYON_TEST_XFT_DPI=192 the X resource Xft.dpi.
 #include <xcb/xcb.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 #include <map>
@@ -289,6 +292,25 @@ class HighDpiTest : public QObject {
         // The round face is composed at the new place, and the window stays there.
         QVERIFY(HoldsFor([&] { return x.origin(id) == QPoint(500, 450); }, 600));
         QCOMPARE(stored(), QPoint(3000 + 750, 3000 + 375));
+
+        // The settings dialog's "場所を保存(&P)" stores that place. The dialog runs modally
+        // inside the right button's handler, so it is worked from a timer.
+        bool saved = false;
+        QTimer dialogHand;
+        dialogHand.setInterval(50);
+        connect(&dialogHand, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* save = dialog ? dialog->findChild<QAbstractButton*>("Command5") : nullptr;
+            if (save == nullptr) return;
+            save->click();
+            saved = true;
+            dialog->reject();
+        });
+        dialogHand.start();
+        QCOMPARE(Run(QStringLiteral("xdotool"), {"click", "3"}), 0);
+        QVERIFY(WaitFor([&] { return saved; }, 5000));
+        QCOMPARE(profile.readInt("PositionLeft", 0), 3000 + 750);
+        QCOMPARE(profile.readInt("PositionTop", 0), 3000 + 375);
     }
 
     // Qt's scale factor on top of the session's scale: a fractional one is rounded to the

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "BitmapFiles.h"
 #include "DanceFixtures.h"
 #include "dance/Dance.h"
 
@@ -68,6 +69,8 @@ class TestDanceFile : public QObject {
     void headerCannotBeRead_data();
     void headerCannotBeRead();
     void builtInDance();
+    void shippedPictureMissing_data();
+    void shippedPictureMissing();
 
   private:
     void addLoadColumns();
@@ -84,6 +87,20 @@ void TestDanceFile::initTestCase() {
     writeFile("SHORT.BMP", bmpHeader(520, 325, 24, 100));
     writeFile("HUGE.BMP", bmpHeader(100000, 100000, 24, 100));
     writeFile("NOTBMP.BMP", "this is not a picture\r\n");
+    writeFile("RLE8GAPS.BMP", bitmapfiles::Rle8WithGaps());
+    writeFile("RLE4GAPS.BMP", bitmapfiles::Rle4WithGaps());
+    writeFile("HEADER46.BMP", bitmapfiles::Header46());
+    writeFile("INHEADER.BMP", bitmapfiles::PixelsInsideTheHeader(false));
+    writeFile("INTABLE.BMP", bitmapfiles::PixelsInsideTheHeader(true));
+    {
+        QImage sheet(520, 325, QImage::Format_RGB32);
+        sheet.fill(kDanceColour);
+        for (const char* format : {"PNG", "GIF", "JPEG", "PPM", "XPM", "ICO"}) {
+            // Qt writes no GIF: a PNG named as one stands in, which is refused all the same.
+            const QString name = QStringLiteral("SHEET.") + QLatin1String(format);
+            QVERIFY(sheet.save(name, qstrcmp(format, "GIF") == 0 ? "PNG" : format));
+        }
+    }
     QVERIFY(QDir().mkdir("sub"));
     QCOMPARE(::mkfifo("pipe", 0600), 0);
 }
@@ -253,6 +270,13 @@ void TestDanceFile::damagedFiles_data() {
         << danceFile("HUGE.BMP", "1") << none << true << QList<int>{1} << kept << true << "kept";
     QTest::newRow("picture that is text")
         << danceFile("NOTBMP.BMP", "1") << none << true << QList<int>{1} << kept << true << "kept";
+    // A picture is decoded whole from the file's own bytes, or not at all.
+    for (const char* name :
+         {"RLE8GAPS.BMP", "RLE4GAPS.BMP", "HEADER46.BMP", "INHEADER.BMP", "INTABLE.BMP",
+          "SHEET.PNG", "SHEET.GIF", "SHEET.JPEG", "SHEET.PPM", "SHEET.XPM", "SHEET.ICO"}) {
+        QTest::addRow("picture %s", name)
+            << danceFile(name, "1") << none << true << QList<int>{1} << kept << true << "kept";
+    }
     for (const char* special : {"sub", "/dev/zero", "pipe"}) {
         QTest::addRow("picture name %s", special)
             << danceFile(special, "1") << none << true << QList<int>{1} << kept << true << "kept";
@@ -352,4 +376,49 @@ void TestDanceFile::builtInDance() {
 }
 
 QTEST_GUILESS_MAIN(TestDanceFile)
+
+// A program folder that lost a shipped frame sheet: the dances naming it dance with the
+// copy built into the program; a picture of the user's own that is missing still fails.
+void TestDanceFile::shippedPictureMissing_data() {
+    QTest::addColumn<QByteArray>("dncFile");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<bool>("dances");
+    QTest::addColumn<int>("last");  // DanceLast when it dances: the file's poses less one
+    QTest::newRow("T_NORMAL.DNC without PYONDATA.BMP")
+        << QByteArray("T_NORMAL.DNC") << "PYONDATA.BMP" << true << 76;
+    QTest::newRow("T_BLUE.DNC without PYONBLUE.BMP")
+        << QByteArray("T_BLUE.DNC") << "PYONBLUE.BMP" << true << 35;
+    QTest::newRow("a dance of the user's own without its picture")
+        << QByteArray("MINE.DNC") << "MINE.BMP" << false << 0;
+}
+
+void TestDanceFile::shippedPictureMissing() {
+    QFETCH(QByteArray, dncFile);
+    QFETCH(QString, removed);
+    QFETCH(bool, dances);
+    QFETCH(int, last);
+    QTemporaryDir folder;
+    for (const QFileInfo& entry : QDir(QStringLiteral(PYON_PROGRAM_DIR)).entryInfoList(QDir::Files))
+        QVERIFY(QFile::copy(entry.filePath(), folder.filePath(entry.fileName())));
+    QVERIFY(QDir::setCurrent(folder.path()));
+    writeFile("MINE.DNC", danceFile("MINE.BMP", "0,1,2"));
+    writeSheet("MINE.BMP", kDanceColour);
+    QVERIFY(QFile::remove(removed));
+
+    LoadRun run;
+    run.load(dncFile);
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    QVERIFY(run.answer);
+    QCOMPARE(run.dance.DanceLoaded, kTrue);
+    if (dances) {
+        const QImage embedded(QStringLiteral(":/assets/") + removed);
+        QVERIFY(!embedded.isNull());
+        QCOMPARE(run.sheet, embedded.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(int(run.dance.DanceLast), last);
+    } else {
+        QCOMPARE(run.sheet.pixel(0, 0), kOldColour);
+        QCOMPARE(run.dance.DanceLast, kOldLast);
+    }
+}
+
 #include "test_dance_file.moc"

@@ -8,6 +8,11 @@
 #include <cstring>
 #include <thread>
 
+// In the sanitizer build: the leak check that runs at exit stops every thread to scan it,
+// and its tracer crashes on a program that exits from a thread of its own while another
+// is running; this program is about exactly that, and leaks nothing worth a check.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);

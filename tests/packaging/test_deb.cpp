@@ -51,7 +51,7 @@ class DebTest : public QObject {
         QTest::newRow("Recommends")
             << u"Recommends"_s
             << QStringList{u"sound-theme-freedesktop"_s, u"fonts-ipafont-gothic"_s,
-                           u"fonts-ipafont-mincho"_s, u"libcanberra-pulse"_s};
+                           u"fonts-ipafont-mincho"_s, u"fonts-noto-cjk"_s, u"libcanberra-pulse"_s};
     }
     void relations() {
         QFETCH(QString, field);

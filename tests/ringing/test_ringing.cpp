@@ -264,6 +264,37 @@ class RingingTest : public QObject {
         QVERIFY(!rig.host.stopVisible);
     }
 
+    // Every count the profile can hold ends its ringing, with the end message, on the
+    // tick its count gives; a count of 0 or less ends on the first step, after one stroke.
+    void everyStoredCountEnds_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("-32768 (32768 as stored)") << -32768;
+        QTest::newRow("-1") << -1;
+        QTest::newRow("0") << 0;
+        QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
+        QTest::newRow("20") << 20;
+        QTest::newRow("32767") << 32767;
+    }
+    void everyStoredCountEnds() {
+        QFETCH(int, count);
+        Rig rig;
+        rig.settings.AlarmSwitch = kTrue;
+        rig.settings.AlarmTime = " 130";
+        rig.settings.AlarmRingCount = int16_t(count);
+        const int ticks = std::max(count, 1);
+        rig.run(At(1, 30, 0), ticks / 2 + 2);
+        const QList<Ringing> ringings = SplitRingings(rig.events);
+        QVERIFY(!ringings.isEmpty());
+        const Ringing& alarm = ringings.first();
+        QCOMPARE(alarm.startTick, 2 * At(1, 30, 0));
+        QCOMPARE(alarm.events.mid(alarm.events.size() - 3), kEndStep);
+        QCOMPARE(alarm.ticks.last(), alarm.startTick + ticks - 1);
+        QCOMPARE(alarm.count(kSound), (ticks + 1) / 2);
+        QVERIFY(!rig.state.Ringing);
+        QCOMPARE(rig.state.RingTicks, int16_t(0));
+    }
+
     // An alarm of 200 strokes from 8:59 swallows the nine o'clock signal; the half hour
     // after it strikes as usual.
     void signalInsideALongAlarmIsSkipped() {

@@ -63,6 +63,16 @@ bool BecomeOrdinaryUser() {
 }
 
 // Lines of another section, enough to make each write take a while.
+// rchar of /proc/self/io: every byte this process has had read() hand it.
+qint64 BytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 QByteArray OtherSection(int kilobytes) {
     QByteArray out = "[Other]\r\n";
     for (int i = 0; out.size() < kilobytes * 1024; ++i) {
@@ -173,7 +183,7 @@ class ProfileFileTest : public QObject {
     // A writer killed at any moment leaves either the old or the new file, whole.
     void survivesAWriterKilledMidWrite() {
         Folder folder;
-        const QByteArray other = OtherSection(4096);
+        const QByteArray other = OtherSection(1000);  // just under the size limit
         auto expected = [&](int n) {
             return kHead + "Counter=" + ProfileInteger(n) + "\r\n" + other;
         };
@@ -251,19 +261,65 @@ class ProfileFileTest : public QObject {
         QCOMPARE(folder.bytes().count("\r\n[PYON PYON CLOCK]\r\n"), 1);
     }
 
-    // Fifty megabytes of other sections: the load still finds its keys and returns.
-    void readsAHugeFile() {
+    // A profile up to a mebibyte is read and written as any other; a larger one (a sparse
+    // file of 15 terabytes among them) reads as defaults at once and is never replaced.
+    void sizeLimit_data() {
+        QTest::addColumn<qint64>("otherBytes");  // other sections before ours; -1: sparse
+        QTest::addColumn<bool>("readable");
+        const QByteArray tail = kHead + "AlarmTime= 730\r\nDncFile=BIG.DNC";
+        QTest::newRow("exactly at the limit") << qint64(1024 * 1024 - tail.size()) << true;
+        QTest::newRow("one byte over") << qint64(1024 * 1024 - tail.size() + 1) << false;
+        QTest::newRow("fifty megabytes") << qint64(50 * 1024 * 1024) << false;
+        QTest::newRow("sparse 15 TB") << qint64(-1) << false;
+    }
+    void sizeLimit() {
+        QFETCH(qint64, otherBytes);
+        QFETCH(bool, readable);
         Folder folder;
-        const QByteArray other = OtherSection(50 * 1024);
-        folder.put(other + kHead + "AlarmTime= 730\r\nDncFile=BIG.DNC");
+        const QByteArray tail = kHead + "AlarmTime= 730\r\nDncFile=BIG.DNC";
+        QByteArray other;
+        if (otherBytes >= 0) {
+            other = "[Other]\r\n" + QByteArray(otherBytes - 9, 'o');
+            other.replace(other.size() - 2, 2, "\r\n");
+            folder.put(other + tail);
+        } else {
+            folder.put(tail);
+            QCOMPARE(::truncate(QFile::encodeName(folder.path()).constData(), 15LL << 40), 0);
+        }
+        const QFileInfo before(folder.path());
         ProfileStore store(folder.path());
+        QElapsedTimer clock;
+        clock.start();
         Settings s = LoadSettings(store, std::nullopt, {});
-        QCOMPARE(s.AlarmTime, QByteArray(" 730"));
-        QCOMPARE(s.DncFile, QByteArray("BIG.DNC"));
+        QVERIFY2(clock.elapsed() < 2000, "the load took seconds");
+        QCOMPARE(s.AlarmTime, QByteArray(readable ? " 730" : "1200"));
+        QCOMPARE(s.DncFile, QByteArray(readable ? "BIG.DNC" : "T_NORMAL.DNC"));
         QCOMPARE(s.AlarmRingCount, int16_t(20));
-        QVERIFY(store.write("MousePattern", " 2"));
-        QCOMPARE(folder.bytes(),
-                 other + kHead + "AlarmTime= 730\r\nDncFile=BIG.DNC\r\nMousePattern= 2\r\n");
+        QCOMPARE(store.write("MousePattern", " 2"), readable);
+        if (readable) {
+            QCOMPARE(folder.bytes(), other + tail + "\r\nMousePattern= 2\r\n");
+        } else {
+            const QFileInfo after(folder.path());
+            QCOMPARE(after.size(), before.size());
+            QCOMPARE(after.lastModified(), before.lastModified());
+        }
+    }
+
+    // The load reads the file once for its eighteen keys, not once a key: the kernel's
+    // count of the bytes this process has read tells.
+    void loadReadsTheFileOnce() {
+        Folder folder;
+        const QByteArray other = OtherSection(900);
+        folder.put(other + kHead + "ClockForm= 2\r\n");
+        ProfileStore store(folder.path());
+        const qint64 before = BytesReadSoFar();
+        Settings s = LoadSettings(store, std::nullopt, {});
+        const qint64 read = BytesReadSoFar() - before;
+        QCOMPARE(s.ClockForm, int16_t(2));
+        QVERIFY2(read < 2 * other.size(), qPrintable(QStringLiteral("%1 bytes read").arg(read)));
+        // A file replaced meanwhile is read afresh.
+        QVERIFY(store.write("ClockForm", " 1"));
+        QCOMPARE(store.readInt("ClockForm", 0), int16_t(1));
     }
 
     // Only a regular file is a profile; anything else reads as no file and is not replaced.

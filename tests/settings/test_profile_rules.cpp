@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "settings/ProfileStore.h"
+#include "settings/ProfileText.h"
 
 using namespace pyon;
 
@@ -237,6 +238,12 @@ class ProfileRulesTest : public QObject {
         QTest::newRow("appended after a last key without line end")
             << kHead + "A=1" << QByteArray("MousePattern") << QByteArray(" 3")
             << kHead + "A=1\r\nMousePattern= 3\r\n";
+        QTest::newRow("appended after a last key ending in a bare CR")
+            << kHead + "A=1\r" << QByteArray("MousePattern") << QByteArray(" 3")
+            << kHead + "A=1\r\nMousePattern= 3\r\n";
+        QTest::newRow("section created after a last line ending in a bare CR")
+            << QByteArray("[Other]\r\nX=1\r") << QByteArray("DncFile") << QByteArray("T_NORMAL.DNC")
+            << "[Other]\r\nX=1\r\n" + kHead + "DncFile=T_NORMAL.DNC\r\n";
         QTest::newRow("appended under a section with no keys")
             << "[Other]\r\n" + kHead + "\r\n[Third]\r\n"
             << QByteArray("MousePattern") << QByteArray(" 3")
@@ -280,6 +287,44 @@ class ProfileRulesTest : public QObject {
         QCOMPARE(folder.entries(), QStringList({"PYONCLOCK.INI", "PYONCLOCK.INI.lock"}));
     }
 
+    // Whatever a write does, every other key of every section reads as before.
+    void otherKeysKeepTheirValues_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("key");  // written into our section
+        QTest::addColumn<QByteArray>("otherSection");
+        QTest::addColumn<QByteArray>("otherKey");
+        const QByteArray ours = "PYON PYON CLOCK";
+        QTest::newRow("last value before a bare CR, key appended")
+            << kHead + "DncFile=T_FAST.DNC\r" << QByteArray("PositionLeft") << ours
+            << QByteArray("DncFile");
+        QTest::newRow("other section's last value before a bare CR, section added")
+            << QByteArray("[Other]\r\nX=T_FAST.DNC\r") << QByteArray("PositionLeft")
+            << QByteArray("Other") << QByteArray("X");
+        QTest::newRow("bare CR after a section line, key appended")
+            << kHead.left(kHead.size() - 1) << QByteArray("MousePattern") << QByteArray("Other")
+            << QByteArray("X");
+        QTest::newRow("value ending in blanks and a CR, replaced key before it")
+            << kHead + "MousePattern= 1\r\nDncFile=A \r" << QByteArray("MousePattern") << ours
+            << QByteArray("DncFile");
+    }
+    void otherKeysKeepTheirValues() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, otherSection);
+        QFETCH(QByteArray, otherKey);
+        const QByteArray after = SetProfileValue(file, "PYON PYON CLOCK", key, " 1140");
+        QCOMPARE(FindProfileValue(after, otherSection, otherKey),
+                 FindProfileValue(file, otherSection, otherKey));
+        QCOMPARE(FindProfileValue(after, "PYON PYON CLOCK", key),
+                 std::optional<QByteArray>(" 1140"));
+        // And through the store, on a real file.
+        Folder folder;
+        folder.put(file);
+        ProfileStore store(folder.path());
+        QVERIFY(store.write(key, " 1140"));
+        QCOMPARE(folder.bytes(), after);
+    }
+
     void createsTheFolder() {
         Folder folder;
         ProfileStore store(folder.path(QStringLiteral("a/b/PYONCLOCK.INI")));
@@ -313,6 +358,27 @@ class ProfileRulesTest : public QObject {
         ProfileStore fresh(folder.path(QStringLiteral("new/PYONCLOCK.INI")));
         QVERIFY(!fresh.write(key, value));
         QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("new"))));
+    }
+
+    // Several keys in one replacement leave the file as the single writes would, or, when
+    // one of them is refused, as it was.
+    void writesSeveralKeysAtOnce() {
+        const QByteArray before = "[Other]\r\nA=1\r\n" + kHead + "TimeBeep=-1\r\nClockForm= 0\r\n";
+        const QList<std::pair<QByteArray, QByteArray>> entries = {
+            {"AlarmTime", " 730"}, {"ClockForm", " 2"}, {"MouseLink", "-1"}, {"AlarmTime", "12 0"}};
+        Folder one, each;
+        one.put(before);
+        each.put(before);
+        QVERIFY(ProfileStore(one.path()).write(entries));
+        ProfileStore single(each.path());
+        for (const auto& [key, value] : entries) QVERIFY(single.write(key, value));
+        QCOMPARE(one.bytes(), each.bytes());
+
+        Folder refused;
+        refused.put(before);
+        QVERIFY(!ProfileStore(refused.path())
+                     .write({{"AlarmTime", " 730"}, {"AlarmWaveFile", "a\nb.wav"}}));
+        QCOMPARE(refused.bytes(), before);
     }
 
     void profileInteger_data() {
@@ -504,6 +570,10 @@ class ProfileRulesTest : public QObject {
         QTest::newRow("unset") << QByteArray("<unset>")
                                << "/home/tester/.config/pyonclock/PYONCLOCK.INI";
         QTest::newRow("empty") << QByteArray("") << "/home/tester/.config/pyonclock/PYONCLOCK.INI";
+        QTest::newRow("Qt's resource prefix is no root")
+            << QByteArray(":") << "/home/tester/.config/pyonclock/PYONCLOCK.INI";
+        QTest::newRow("nor is a resource path")
+            << QByteArray(":/conf") << "/home/tester/.config/pyonclock/PYONCLOCK.INI";
         QTest::newRow("relative is ignored")
             << QByteArray("conf") << "/home/tester/.config/pyonclock/PYONCLOCK.INI";
     }

@@ -87,6 +87,59 @@ class SettingsCommandTest : public QObject {
             QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             before);
     }
+
+    // Paths from the user are taken from the folder the clock was started in, not the
+    // program's folder that start-up makes current, ":" at their start included; a
+    // configuration folder that is not a path from the root is ignored.
+    void userPathsResolveAgainstTheStartingFolder_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("xdg");  // XDG_CONFIG_HOME
+        QTest::addColumn<QByteArray>("dncFile");
+        QTest::newRow("--profile :x") << QStringList{u"--profile"_s, u":x"_s} << u"/nonexistent"_s
+                                      << QByteArray("FROM_START_FOLDER.DNC");
+        QTest::newRow("--profile=sub/own.ini") << QStringList{u"--profile=sub/own.ini"_s}
+                                               << u"/nonexistent"_s << QByteArray("FROM_SUB.DNC");
+        QTest::newRow("XDG_CONFIG_HOME=:")
+            << QStringList{} << u":"_s << QByteArray("FROM_HOME.DNC");
+        QTest::newRow("XDG_CONFIG_HOME=:/conf")
+            << QStringList{} << u":/conf"_s << QByteArray("FROM_HOME.DNC");
+    }
+    void userPathsResolveAgainstTheStartingFolder() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, xdg);
+        QFETCH(QByteArray, dncFile);
+        QTemporaryDir start;
+        auto put = [&](const QString& name, const QByteArray& dnc) {
+            // Qt's file classes take ":" for their resource prefix, so the paths are built
+            // from the root.
+            const QString path = start.path() + u'/' + name;
+            QVERIFY(QDir().mkpath(path.section(u'/', 0, -2)));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(kHead + "DncFile=" + dnc + "\r\n");
+        };
+        put(u":x"_s, "FROM_START_FOLDER.DNC");
+        put(u"sub/own.ini"_s, "FROM_SUB.DNC");
+        put(u"home/.config/pyonclock/PYONCLOCK.INI"_s, "FROM_HOME.DNC");
+        put(u":/pyonclock/PYONCLOCK.INI"_s, "FROM_COLON_FOLDER.DNC");
+        put(u":/conf/pyonclock/PYONCLOCK.INI"_s, "FROM_COLON_FOLDER.DNC");
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.insert(u"HOME"_s, start.filePath(u"home"_s));
+        env.insert(u"XDG_CONFIG_HOME"_s, xdg);
+        QProcess clock;
+        clock.setProcessEnvironment(env);
+        clock.setWorkingDirectory(start.path());
+        clock.start(QStringLiteral(PYON_PROGRAM_DIR "/pyonclock"),
+                    QStringList{u"--settings"_s} + args);
+        QVERIFY(clock.waitForFinished(20000));
+        QCOMPARE(clock.exitCode(), 0);
+        QByteArray expected = kDefaults;
+        expected.replace("DncFile=T_NORMAL.DNC", "DncFile=" + dncFile);
+        QCOMPARE(clock.readAllStandardOutput(), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(SettingsCommandTest)

@@ -72,7 +72,7 @@ class ProgramFolderTest : public QObject {
                                       .filter(QStringLiteral("libpyonhook.so"));
         QVERIFY2(lines.size() == complaints, qPrintable(lines.join(u'\n')));
         for (const QString& line : lines)
-            QVERIFY2(line.contains(dir.filePath(lib)), qPrintable(line));
+            QVERIFY2(line.count(dir.filePath(lib)) == 1, qPrintable(line));  // named once
         // Nothing was written at start-up or exit.
         QFile f(profilePath);
         QVERIFY(f.open(QIODevice::ReadOnly));

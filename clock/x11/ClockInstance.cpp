@@ -1,0 +1,73 @@
+#include "x11/ClockInstance.h"
+
+#include <xcb/xcb.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+#include <string>
+
+#include "pyonproto.h"
+
+namespace pyon::x11 {
+namespace {
+
+// On the clock's window: the canonical path of its profile.
+constexpr const char* kProfileProperty = "_PYON_PROFILE";
+
+struct Disconnect {
+    void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+
+Connection Connect() {
+    Connection c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()) != 0) return nullptr;
+    return c;
+}
+
+}  // namespace
+
+QString canonicalProfilePath(const QString& path) {
+    const QFileInfo file(path);
+    if (file.exists()) return file.canonicalFilePath();
+    const QString folder = file.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(file.absoluteFilePath())
+                            : folder + u'/' + file.fileName();
+}
+
+WindowId findClockWithProfile(const QString& canonicalProfile) {
+    Connection c = Connect();
+    if (!c) return 0;
+    const pyonproto::Atoms atoms = pyonproto::InternAtoms(c.get());
+    const xcb_atom_t mark = pyonproto::InternAtom(c.get(), kProfileProperty);
+    const std::string title = pyonproto::pyonclock::kTitle;
+    const QByteArray wanted = QFile::encodeName(canonicalProfile);
+    for (xcb_window_t w :
+         pyonproto::FindWindows(c.get(), atoms, pyonproto::pyonclock::kClass, &title)) {
+        auto* reply = xcb_get_property_reply(
+            c.get(), xcb_get_property(c.get(), 0, w, mark, atoms.utf8String, 0, 4096), nullptr);
+        const bool same = reply != nullptr && reply->format == 8 &&
+                          QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                     xcb_get_property_value_length(reply)) == wanted;
+        std::free(reply);
+        if (same) return w;
+    }
+    return 0;
+}
+
+void markClockWindow(WindowId window, const QString& canonicalProfile) {
+    Connection c = Connect();
+    if (!c) return;
+    const pyonproto::Atoms atoms = pyonproto::InternAtoms(c.get());
+    const xcb_atom_t mark = pyonproto::InternAtom(c.get(), kProfileProperty);
+    const QByteArray value = QFile::encodeName(canonicalProfile);
+    xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, window, mark, atoms.utf8String, 8,
+                        uint32_t(value.size()), value.constData());
+    // A round trip, so the mark is on the window before the window is ever shown.
+    pyonproto::Reply<xcb_get_input_focus_reply_t> done(
+        xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
+}
+
+}  // namespace pyon::x11

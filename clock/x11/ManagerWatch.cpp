@@ -1,0 +1,153 @@
+#include "x11/ManagerWatch.h"
+
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdlib>
+#include <utility>
+
+#include "pyonproto.h"
+
+namespace pyon::x11 {
+namespace {
+
+// How long a manager that just announced itself is given to take on the windows.
+constexpr int kSettleMs = 250;
+
+// The first window a window property holds, 0 when it holds none.
+uint32_t WindowProperty(xcb_connection_t* c, uint32_t window, uint32_t property) {
+    pyonproto::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return 0;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+}  // namespace
+
+ManagerWatch::ManagerWatch(WindowId window, std::function<void(QPoint)> moved,
+                           std::function<QRect()> place, std::function<void()> mapAgain)
+    : window_(window),
+      moved_(std::move(moved)),
+      place_(std::move(place)),
+      mapAgain_(std::move(mapAgain)) {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr) return;
+    qt_ = x11->connection();
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(qt_)).data->root;
+    parent_ = root_;
+    if (pyonproto::Reply<xcb_query_tree_reply_t> tree{
+            xcb_query_tree_reply(qt_, xcb_query_tree(qt_, window_), nullptr)})
+        parent_ = tree->parent;
+    pyonproto::InternAtoms(qt_, {{&stateAtom_, "WM_STATE"}});
+    app->installNativeEventFilter(this);
+
+    own_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(own_) != 0) {
+        xcb_disconnect(own_);
+        own_ = nullptr;
+        return;
+    }
+    pyonproto::InternAtoms(own_, {{&checkAtom_, "_NET_SUPPORTING_WM_CHECK"}});
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(own_, root_, XCB_CW_EVENT_MASK, &mask);
+    lastCheck_ = liveCheckWindow();
+    xcb_flush(own_);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(own_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readRoot(); });
+}
+
+ManagerWatch::~ManagerWatch() {
+    if (qt_ != nullptr && QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    notifier_.reset();
+    if (own_ != nullptr) xcb_disconnect(own_);
+}
+
+uint32_t ManagerWatch::liveCheckWindow() {
+    // A manager that was killed leaves the property naming a window that is gone; a live
+    // check window names itself.
+    const uint32_t check = WindowProperty(own_, root_, checkAtom_);
+    return check != 0 && WindowProperty(own_, check, checkAtom_) == check ? check : 0;
+}
+
+void ManagerWatch::readRoot() {
+    bool checkChanged = false;
+    while (pyonproto::Event e{xcb_poll_for_event(own_)}) {
+        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<xcb_property_notify_event_t*>(e.get())->atom == checkAtom_)
+            checkChanged = true;
+    }
+    // A connection the server closed stays readable: it is given up, not read for ever.
+    if (xcb_connection_has_error(own_) != 0) {
+        notifier_->setEnabled(false);
+        return;
+    }
+    if (!checkChanged) return;
+    const uint32_t check = liveCheckWindow();
+    if (check == lastCheck_) return;
+    lastCheck_ = check;
+    // A manager announces itself before it has taken on the windows already there.
+    if (check != 0) QTimer::singleShot(kSettleMs, &context_, [this] { giveToTheManager(); });
+}
+
+void ManagerWatch::giveToTheManager() {
+    if (!managed() && mapAgain_) mapAgain_();
+    if (!place_) return;
+    const QRect r = place_();
+    const uint32_t values[] = {uint32_t(r.x()), uint32_t(r.y()), uint32_t(r.width()),
+                               uint32_t(r.height())};
+    xcb_configure_window(qt_, window_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(qt_);
+}
+
+bool ManagerWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
+    auto* e = static_cast<const xcb_generic_event_t*>(message);
+    switch (e->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY: {
+            auto* r = static_cast<const xcb_reparent_notify_event_t*>(message);
+            if (r->window == window_) parent_ = r->parent;
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            auto* c = static_cast<const xcb_configure_notify_event_t*>(message);
+            if (c->window != window_ || !moved_) break;
+            // A manager's synthetic event and one of a window that sits on the root give
+            // root coordinates; inside a frame they are the frame's, and the server says
+            // where that puts the window.
+            if ((e->response_type & 0x80) != 0 || parent_ == root_) {
+                moved_(QPoint(c->x + c->border_width, c->y + c->border_width));
+            } else if (pyonproto::Reply<xcb_translate_coordinates_reply_t> at{
+                           xcb_translate_coordinates_reply(
+                               qt_, xcb_translate_coordinates(qt_, window_, root_, 0, 0),
+                               nullptr)}) {
+                moved_(QPoint(at->dst_x, at->dst_y));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return false;
+}
+
+bool ManagerWatch::managed() {
+    if (qt_ == nullptr) return true;
+    pyonproto::Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(qt_, xcb_get_window_attributes(qt_, window_), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
+    pyonproto::Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
+        qt_, xcb_get_property(qt_, 0, window_, stateAtom_, stateAtom_, 0, 2), nullptr));
+    return state && state->format == 32 && xcb_get_property_value_length(state.get()) >= 4 &&
+           *static_cast<const uint32_t*>(xcb_get_property_value(state.get())) == 1;
+}
+
+}  // namespace pyon::x11

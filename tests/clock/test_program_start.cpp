@@ -1,0 +1,173 @@
+// The real program started the way a bare X session (startx, ssh -X) starts it: no session
+// bus, no XDG_RUNTIME_DIR, perhaps a read-only home.
+#include <signal.h>
+#include <unistd.h>
+
+#include <QtTest>
+
+#include "DesktopProbe.h"
+
+namespace {
+
+const QPoint kAt(100, 60);   // where Profile(1500, 900) puts the clock
+const QPoint kFace(20, 60);  // inside the test face's yellow disc
+constexpr QRgb kYellow = 0xffff00;
+
+// The processes whose environment names `home`: what the clock left running.
+QStringList ProcessesWithHome(const QString& home) {
+    QStringList found;
+    const QByteArray wanted = "HOME=" + home.toLocal8Bit();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0) continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly)) continue;
+        if (!environ.readAll().split('\0').contains(wanted)) continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        cmdline.open(QIODevice::ReadOnly);
+        found << pid + u' ' + QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' '));
+    }
+    return found;
+}
+
+}  // namespace
+
+class ProgramStartTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { SetDesktop(0x3a6ea5); }
+
+    // The face is up in a fraction of a second, nothing starts a bus daemon for it, and
+    // Qt has nothing to say about the missing runtime folder.
+    void bareSession_data() {
+        QTest::addColumn<QString>("home");
+        QTest::newRow("no session bus") << "own";
+        QTest::newRow("no session bus, read-only HOME") << "read-only";
+        // The bus tools look the home up in the password file, not in HOME: a user whose
+        // home is not there to write (nobody's /nonexistent) shows what a read-only home
+        // does. Only root can start the clock as that user.
+        QTest::newRow("no session bus, a user without a home") << "nobody";
+    }
+    void bareSession() {
+        QFETCH(QString, home);
+        QTemporaryDir ownHome;
+        QVERIFY(ownHome.isValid());
+        const QString homePath = home == "nobody" ? QStringLiteral("/nonexistent") : ownHome.path();
+        ClockStart how;
+        how.env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        how.env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        how.env.insert(QStringLiteral("HOME"), homePath);
+        how.keepErrors = true;
+        if (home == "read-only")
+            QVERIFY(QFile::setPermissions(ownHome.path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (home == "nobody") {
+            if (getuid() != 0 ||
+                QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                QSKIP("starting the clock as nobody takes root and setpriv");
+            how.asUser =
+                QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
+                            QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups")};
+        }
+
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900), how);
+        const bool up = WaitFor([&] { return DesktopProbe::pixel(kAt + kFace) == kYellow; }, 10000);
+        const qint64 ms = clock.started.elapsed();
+        QVERIFY2(up, "the face came up");
+        qInfo("first face after %lld ms", ms);
+        QVERIFY2(ms < 1500, qPrintable(QStringLiteral("first face after %1 ms").arg(ms)));
+
+        const uint32_t id = x.findClock();
+        QVERIFY(id != 0);
+        QCOMPARE(Run(QStringLiteral("wmctrl"), {"-i", "-c", QString::number(id)}), 0);
+        QVERIFY(clock.process.waitForFinished(5000));
+        QCOMPARE(clock.process.exitCode(), 0);
+        // Whatever was left is ended here, so that the next case finds no bus of this one.
+        const QStringList left = ProcessesWithHome(homePath);
+        for (const QString& process : left)
+            kill(pid_t(process.section(u' ', 0, 0).toInt()), SIGTERM);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
+        QVERIFY(!QFileInfo::exists(homePath + QStringLiteral("/.dbus")));
+        const QString errors = QString::fromLocal8Bit(clock.process.readAllStandardError());
+        QVERIFY2(!errors.contains(QStringLiteral("XDG_RUNTIME_DIR")), qPrintable(errors));
+        QFile::setPermissions(ownHome.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Qt's own options reach Qt; -display names the display for all of the clock.
+    void qtOptionsPassThrough() {
+        ClockStart how;
+        const QString display = how.env.value(QStringLiteral("DISPLAY"));
+        how.env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+        how.args = QStringList{QStringLiteral("-display"), display, QStringLiteral("-platform"),
+                               QStringLiteral("xcb")};
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900), how);
+        QVERIFY2(WaitFor([&] { return DesktopProbe::pixel(kAt + kFace) == kYellow; }, 10000),
+                 "the face came up");
+        QCOMPARE(clock.process.state(), QProcess::Running);
+    }
+
+    // A second start with the same profile, under any of its names, finds the running clock
+    // and ends at once; a clock with another profile runs beside it.
+    void oneClockPerProfile_data() {
+        QTest::addColumn<QString>("name");  // how the second start names the first's profile
+        QTest::newRow("same path") << "same";
+        QTest::newRow("through a link to its folder") << "link";
+        QTest::newRow("relative, with ..") << "relative";
+    }
+    void oneClockPerProfile() {
+        QFETCH(QString, name);
+        DesktopProbe x;
+        ClockProcess first(Profile(1500, 900));
+        const uint32_t id = first.waitForWindow(x, kAt);
+        QVERIFY(id != 0);
+
+        QTemporaryDir elsewhere;
+        const QFileInfo profile(first.profilePath);
+        QString path = profile.filePath();
+        QString workingFolder = elsewhere.path();
+        if (name == "link") {
+            QVERIFY(QFile::link(profile.path(), elsewhere.filePath(QStringLiteral("cfg"))));
+            path = elsewhere.filePath(QStringLiteral("cfg/")) + profile.fileName();
+        } else if (name == "relative") {
+            workingFolder = profile.path();
+            path =
+                QStringLiteral("../") + QDir(profile.path()).dirName() + u'/' + profile.fileName();
+        }
+        QProcess second;
+        second.setWorkingDirectory(workingFolder);
+        second.start(first.folder.filePath(QStringLiteral("pyonclock")),
+                     {QStringLiteral("--profile"), path});
+        QVERIFY(second.waitForFinished(3000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        const QByteArray said = second.readAllStandardError() + second.readAllStandardOutput();
+        QVERIFY2(said.count('\n') == 1 && said.contains("already running"), said.constData());
+
+        const std::string title = "ぴょんぴょん時計";
+        const auto clocks = [&] {
+            xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+            const auto found =
+                pyonproto::FindWindows(c, pyonproto::InternAtoms(c), "PyonClock", &title);
+            xcb_disconnect(c);
+            return found;
+        };
+        QCOMPARE(clocks(), std::vector<uint32_t>{id});
+
+        ClockProcess other(Profile(3000, 2250));
+        QVERIFY(WaitFor(
+            [&] {
+                const auto all = clocks();
+                return std::any_of(all.begin(), all.end(), [&](uint32_t w) {
+                    return w != id && x.origin(w) == QPoint(200, 150);
+                });
+            },
+            10000));
+        QCOMPARE(other.process.state(), QProcess::Running);
+        QCOMPARE(first.process.state(), QProcess::Running);
+        QCOMPARE(clocks().size(), size_t(2));
+    }
+};
+
+QTEST_MAIN(ProgramStartTest)
+#include "test_program_start.moc"

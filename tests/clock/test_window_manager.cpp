@@ -1,0 +1,142 @@
+// The clock and the window manager in either order: started together, the manager a
+// second after the clock, or replaced while the clock runs, the clock ends up managed,
+// undecorated, 104 x 98 at its stored place, with its face. This test's session has no
+// window manager of its own; the test starts openbox when a case wants it.
+#include <QtTest>
+
+#include "DesktopProbe.h"
+
+namespace {
+
+const QPoint kAt(100, 60);  // where Profile(1500, 900) puts the clock
+const QPoint kCorner(2, 2);
+const QPoint kFace(20, 60);
+constexpr QRgb kDesktop = 0x3a6ea5;
+constexpr QRgb kYellow = 0xffff00;
+
+class Openbox {
+  public:
+    void start(bool replace = false) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   env.value(QStringLiteral("PYON_NO_SESSION_BUS")));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args{QStringLiteral("--sm-disable")};
+        if (replace) args << QStringLiteral("--replace");
+        process.start(QStringLiteral("openbox"), args);
+    }
+    ~Openbox() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(3000)) process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+    QProcess process;
+};
+
+// The window manager's check window, 0 while none manages the screen: a manager that
+// was killed leaves the root's property pointing at a window that is gone.
+uint32_t ManagerCheck(DesktopProbe& x, uint32_t root) {
+    const auto check = x.windows(root, "_NET_SUPPORTING_WM_CHECK");
+    if (check.empty()) return 0;
+    const auto own = x.windows(check[0], "_NET_SUPPORTING_WM_CHECK");
+    return !own.empty() && own[0] == check[0] ? check[0] : 0;
+}
+
+uint32_t Root() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const uint32_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_disconnect(c);
+    return root;
+}
+
+// What is wrong with the clock's window now; empty when it is as it should be.
+QString WhatIsWrong(DesktopProbe& x, uint32_t id) {
+    if (id == 0) return QStringLiteral("no clock window");
+    const QByteArray state = x.property(id, "WM_STATE");
+    if (state.size() < 4 || state[0] != 1)
+        return QStringLiteral("not managed (no WM_STATE Normal)");
+    const auto clients = x.windows(Root(), "_NET_CLIENT_LIST");
+    if (std::find(clients.begin(), clients.end(), id) == clients.end())
+        return QStringLiteral("not in _NET_CLIENT_LIST");
+    if (x.property(id, "_NET_FRAME_EXTENTS") != QByteArray(16, '\0'))
+        return QStringLiteral("decorated");
+    const QSize size = x.size(id);
+    const QPoint at = x.origin(id);
+    if (size != QSize(104, 98) || at != kAt)
+        return QStringLiteral("%1 x %2 at (%3, %4)")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(at.x())
+            .arg(at.y());
+    if (DesktopProbe::pixel(at + kFace) != kYellow || DesktopProbe::pixel(at + kCorner) != kDesktop)
+        return QStringLiteral("no face");
+    return {};
+}
+
+bool Settles(DesktopProbe& x, uint32_t id, QString& wrong) {
+    return WaitFor([&] { return (wrong = WhatIsWrong(x, id)).isEmpty(); }, 8000);
+}
+
+}  // namespace
+
+class WindowManagerTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { SetDesktop(kDesktop); }
+
+    void managerStartsWithOrAfterTheClock_data() {
+        QTest::addColumn<int>("after");  // ms between the clock's start and openbox's
+        QTest::newRow("at the same moment") << 0;
+        QTest::newRow("50 ms after the clock") << 50;
+        QTest::newRow("a second after the clock") << 1000;
+    }
+    void managerStartsWithOrAfterTheClock() {
+        QFETCH(int, after);
+        DesktopProbe x;
+        QCOMPARE(ManagerCheck(x, Root()), 0u);
+        Openbox openbox;
+        ClockProcess clock(Profile(1500, 900));
+        if (after > 0) {
+            QElapsedTimer t;
+            t.start();
+            // The clock runs on its own meanwhile; nothing here waits on it.
+            while (t.elapsed() < after) QTest::qWait(int(after - t.elapsed()));
+        }
+        openbox.start();
+        QVERIFY(WaitFor([&] { return ManagerCheck(x, Root()) != 0; }, 5000));
+        uint32_t id = 0;
+        QVERIFY(WaitFor([&] { return (id = x.findClock()) != 0; }, 5000));
+        QString wrong;
+        QVERIFY2(Settles(x, id, wrong), qPrintable(wrong));
+        QCOMPARE(clock.process.state(), QProcess::Running);
+    }
+
+    void managerReplacedWhileTheClockRuns() {
+        DesktopProbe x;
+        Openbox first;
+        first.start();
+        QVERIFY(WaitFor([&] { return ManagerCheck(x, Root()) != 0; }, 5000));
+        const uint32_t firstCheck = ManagerCheck(x, Root());
+        ClockProcess clock(Profile(1500, 900));
+        uint32_t id = 0;
+        QVERIFY(WaitFor([&] { return (id = x.findClock()) != 0; }, 5000));
+        QString wrong;
+        QVERIFY2(Settles(x, id, wrong), qPrintable(wrong));
+
+        Openbox second;
+        second.start(true);
+        QVERIFY(WaitFor(
+            [&] {
+                const uint32_t check = ManagerCheck(x, Root());
+                return check != 0 && check != firstCheck;
+            },
+            5000));
+        QVERIFY2(Settles(x, id, wrong), qPrintable(wrong));
+    }
+};
+
+QTEST_MAIN(WindowManagerTest)
+#include "test_window_manager.moc"

@@ -1,0 +1,163 @@
+// The settings dialog reached from the running clock, worked from the X server's mouse and
+// keyboard as a user works it.
+#include <QtTest>
+
+#include "../clock/DesktopProbe.h"
+
+namespace {
+
+const QString kDialogTitle = QStringLiteral("ぴょんぴょん時計の設定");
+constexpr QRgb kSquareFace = 0x00ff00;  // the test face sheet's square face
+
+// One pose, held: between two moments only the hands change the clock's picture.
+const QByteArray kStillDance = "100,a,b,c,PYONDATA.BMP\r\n2\r\n";
+
+bool Xdotool(const QStringList& args) {
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+// The first window titled `title`, or 0.
+uint32_t FindByTitle(const QString& title) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
+    search.waitForFinished(5000);
+    return QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0).toUInt();
+}
+
+// A property of an X window as xprop prints it.
+QString XProperty(uint32_t window, const char* name) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window), QString::fromLatin1(name)});
+    xprop.waitForFinished(5000);
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+QImage Picture(QPoint at, QSize size) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), size.width(), size.height())
+        .toImage();
+}
+
+QByteArray ClockProfile(const QByteArray& extra = {}) {
+    return Profile(1500, 1500) + "DncFile=STILL.DNC\r\n" + extra;
+}
+
+class RunningClock {
+  public:
+    explicit RunningClock(const QByteArray& profile) : clock(profile) {
+        QFile dance(clock.folder.filePath(QStringLiteral("STILL.DNC")));
+        if (dance.open(QIODevice::WriteOnly)) dance.write(kStillDance);
+    }
+    bool start() {
+        id = clock.waitForWindow(x, QPoint(100, 100));
+        return id != 0;
+    }
+    // A real right-button click on the clock; the dialog's window, or 0.
+    uint32_t openDialog() {
+        const QPoint centre = x.origin(id) + QPoint(52, 49);
+        if (!Xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()),
+                      "click", "3"}))
+            return 0;
+        uint32_t dialog = 0;
+        WaitFor([&] { return (dialog = FindByTitle(kDialogTitle)) != 0; }, 5000);
+        // Keys go to the dialog once the window manager has given it the focus.
+        WaitFor([&] { return x.activeWindow() == dialog; }, 5000);
+        return dialog;
+    }
+    bool keys(const QString& keys) {
+        QStringList args = {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                            QStringLiteral("--delay"), QStringLiteral("30")};
+        args += keys.split(u' ');
+        return Xdotool(args);
+    }
+    bool dialogGone() {
+        return WaitFor([] { return FindByTitle(kDialogTitle) == 0; }, 5000);
+    }
+    QImage picture() { return Picture(x.origin(id), QSize(104, 98)); }
+
+    DesktopProbe x;
+    ClockProcess clock;
+    uint32_t id = 0;
+};
+
+}  // namespace
+
+class SettingsFromClockTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() { QVERIFY(SetDesktop(0x3060a0)); }
+
+    void rightClickOpensTheDialogAndTheClockKeepsTicking() {
+        RunningClock c(ClockProfile());
+        QVERIFY(c.start());
+        const uint32_t dialog = c.openDialog();
+        QVERIFY(dialog != 0);
+        QCOMPARE(c.x.windows(dialog, "WM_TRANSIENT_FOR"), std::vector<uint32_t>{c.id});
+        // The second hand moves on the screen behind the open dialog.
+        const QImage before = c.picture();
+        QVERIFY(WaitFor([&] { return c.picture() != before; }, 3000));
+        QVERIFY(c.keys(QStringLiteral("alt+c")));
+        QVERIFY(c.dialogGone());
+        QCOMPARE(c.clock.profileBytes(), ClockProfile());
+    }
+
+    // The alarm time typed, the keep-in-front box ticked with Space, saved with Alt+S: the
+    // profile holds them and the running clock is kept above other windows.
+    void keyboardSaveTakesEffectAtOnce() {
+        RunningClock c(ClockProfile("AlarmSwitch=-1\r\n"));
+        QVERIFY(c.start());
+        QVERIFY(c.openDialog() != 0);
+        // From the hour box: Tab twelve times reaches "常に前面表示する".
+        QVERIFY(c.keys(QStringLiteral("ctrl+a 7 Tab ctrl+a 3 0 ") +
+                       QStringLiteral("Tab ").repeated(12) + QStringLiteral("space alt+s")));
+        QVERIFY(c.dialogGone());
+        const QByteArray profile = c.clock.profileBytes();
+        QVERIFY2(profile.contains("\r\nAlarmTime= 730\r\n"), profile.constData());
+        QVERIFY2(profile.contains("\r\nTopToWindow=-1\r\n"), profile.constData());
+        QVERIFY(WaitFor(
+            [&] { return XProperty(c.id, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); },
+            3000));
+    }
+
+    void aNewFaceShowsAtOnce() {
+        RunningClock c(ClockProfile());
+        QVERIFY(c.start());
+        const QPoint corner = c.x.origin(c.id) + QPoint(3, 3);
+        QVERIFY(DesktopProbe::pixel(corner) != kSquareFace);
+        QVERIFY(c.openDialog() != 0);
+        // With the alarm off the focus starts on "設定を保存(&S)"; twelve Tabs from there reach
+        // the round face's button, and Down picks the square one.
+        QVERIFY(c.keys(QStringLiteral("Tab ").repeated(12) + QStringLiteral("Down alt+s")));
+        QVERIFY(c.dialogGone());
+        QVERIFY(c.clock.profileBytes().contains("\r\nClockForm= 1\r\n"));
+        QVERIFY(WaitFor([&] { return DesktopProbe::pixel(corner) == kSquareFace; }, 3000));
+    }
+
+    void quittingAsksThenEndsAtOnce() {
+        RunningClock c(ClockProfile());
+        QVERIFY(c.start());
+        QVERIFY(c.openDialog() != 0);
+        QVERIFY(c.keys(QStringLiteral("alt+e")));
+        uint32_t question = 0;
+        QVERIFY(WaitFor([&] { return (question = FindByTitle(QStringLiteral("終了の確認"))) != 0; },
+                        5000));
+        QVERIFY(c.keys(QStringLiteral("alt+n")));
+        QVERIFY(WaitFor([] { return FindByTitle(QStringLiteral("終了の確認")) == 0; }, 5000));
+        QCOMPARE(c.clock.process.state(), QProcess::Running);
+        QVERIFY(FindByTitle(kDialogTitle) != 0);
+
+        QVERIFY(c.keys(QStringLiteral("alt+e")));
+        QVERIFY(WaitFor([&] { return FindByTitle(QStringLiteral("終了の確認")) != 0; }, 5000));
+        QVERIFY(c.keys(QStringLiteral("alt+y")));
+        QVERIFY(c.clock.process.waitForFinished(5000));
+        QCOMPARE(c.clock.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(c.clock.process.exitCode(), 0);
+        QCOMPARE(c.clock.profileBytes(), ClockProfile());
+    }
+};
+
+QTEST_MAIN(SettingsFromClockTest)
+#include "test_settings_from_clock.moc"
