@@ -1,11 +1,13 @@
 // pyon-artgen OUTDIR [--composites DIR]
-// Draws the clock-face sheet, the rabbit frame sheets and the icons, writes the dance
+// Draws the clock-face sheet, the rabbit frame sheets, the icons and the STOP button's
+// caption, writes the dance
 // files, and on request the composites for looking at the result. The same run always
 // writes the same bytes.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QPainter>
 #include <cstdio>
 
 #include "Bmp4.h"
@@ -46,6 +48,31 @@ bool WriteIconPng(const QString& path, const artgen::IndexImage& icon) {
     return true;
 }
 
+// The caption of the clock's STOP button, drawn once here so that the clock never loads
+// a font for it: "STOP" in Times New Roman (or the face that stands for it), 9.6 points
+// bold at 96 dots per inch, centred on the button's 41 x 18 pixels, as black with the
+// coverage in the alpha channel; the clock tints it with the button's text colour.
+bool WriteStopCaption(const QString& path) {
+    QImage caption(41, 18, QImage::Format_ARGB32);
+    caption.setDotsPerMeterX(3780);
+    caption.setDotsPerMeterY(3780);
+    caption.fill(Qt::transparent);
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSizeF(9.6);
+    font.setBold(true);
+    QPainter p(&caption);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(caption.rect(), Qt::AlignCenter, QStringLiteral("STOP"));
+    p.end();
+    QImageWriter writer(path, "png");
+    if (!writer.write(caption)) {
+        std::fprintf(stderr, "pyon-artgen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +96,7 @@ int main(int argc, char** argv) {
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         ok = ok && WriteIconPng(out + QStringLiteral("/icons/pyonclock-%1.png").arg(size),
                                 artgen::DrawIcon(size));
+    ok = ok && WriteStopCaption(out + QStringLiteral("/stop-caption.png"));
     for (bool pressed : {false, true})
         ok = ok &&
              WriteBytes(out + (pressed ? QStringLiteral("/BT2.BMP") : QStringLiteral("/BT1.BMP")),

@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     for (const bool repainted : {false, true}) {
         const double client0 = processCpuMs(), server0 = server ? runMs(server) : 0;
         const auto tick = Micros(kTicks, [&](int) {
-            if (repainted) desktop.windowPainted(form.clockWindow());
+            if (repainted) desktop.windowRepainted(form.clockWindow());
             clock.rules().Timer1Tick();
         });
         // Every put carried out by the server before its time is read.

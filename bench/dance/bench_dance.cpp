@@ -1,6 +1,9 @@
 // Prints the time per call of LoadDance and DrawPose next to references measured in the
 // same run: reading the same file with QFile::readAll, a plain 50 x 63 QImage copy, and the
 // same AND and OR done through QPainter's raster operations.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,6 +11,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 #include "BenchTiming.h"
@@ -48,6 +52,12 @@ int main(int argc, char** argv) {
     art.save("SHEET.BMP", "BMP");
     writeFile("plain.dnc", danceText(""));
     writeFile("sheet.dnc", danceText("SHEET.BMP"));
+    // A sheet as users have it, modified long ago: a second dance naming it keeps the
+    // picture. SHEET.BMP, just written, is decoded at every load.
+    art.save("OLD.BMP", "BMP");
+    const timespec longAgo[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+    utimensat(AT_FDCWD, "OLD.BMP", longAgo, 0);
+    writeFile("old.dnc", danceText("OLD.BMP"));
 
     auto readAll = [](const char* name) {
         QFile f(name);
@@ -69,6 +79,8 @@ int main(int argc, char** argv) {
            readPlain, "QFile::readAll of the file");
     const double readSheet = nsPerCall(500, [&] { readAll("SHEET.BMP"); });
     report("LoadDance, 1001 numbers, 520x325 BMP", nsPerCall(500, [&] { load("sheet.dnc"); }),
+           readPlain + readSheet, "readAll of the dance and the BMP");
+    report("LoadDance, 1001 numbers, BMP already shown", nsPerCall(500, [&] { load("old.dnc"); }),
            readPlain + readSheet, "readAll of the dance and the BMP");
 
     QImage surface(121, 129, QImage::Format_RGB32);

@@ -1,7 +1,7 @@
 #include "clockwindow/Form1.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,18 +9,23 @@
 #include <QScreen>
 
 #include "clockwindow/Clock.h"
+#include "clockwindow/StopButton.h"
 #include "platform/PixelScale.h"
 #include "platform/Twips.h"
 
 namespace pyon {
 namespace {
 
+// The window's icon in the sizes window managers and task bars draw it at; the larger
+// pictures serve the menus' icon theme and would only weigh on the window's property and
+// on the clock's memory.
 QIcon programIcon() {
     QIcon icon;
     for (const QString& folder : {QStringLiteral("icons"), QStringLiteral(":/assets/icons")}) {
-        const QDir dir(folder);
-        for (const QString& name : dir.entryList({QStringLiteral("pyonclock-*.png")}, QDir::Files))
-            icon.addFile(dir.filePath(name));
+        for (int size : {16, 24, 32, 48}) {
+            const QString file = QStringLiteral("%1/pyonclock-%2.png").arg(folder).arg(size);
+            if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+        }
         if (!icon.isNull()) break;
     }
     return icon;
@@ -67,12 +72,9 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desk
     setGeometry(1140 / tpp, 1500 / tpp, 5208 / tpp, 3960 / tpp);
     Timer1.setInterval(500);
 
-    STOP = new QPushButton(QStringLiteral("STOP"), this);
+    // Its caption, "STOP" in Times New Roman 9.6 points bold, is a picture (StopButton.h).
+    STOP = new StopButton(this);
     STOP->setGeometry(480 / tpp, 1200 / tpp, 615 / tpp, 270 / tpp);
-    QFont stopFont(QStringLiteral("Times New Roman"));
-    stopFont.setPointSizeF(9.6);
-    stopFont.setBold(true);
-    STOP->setFont(stopFont);
     STOP->setFocusPolicy(Qt::NoFocus);
     STOP->hide();
     uptime_.start();
@@ -88,8 +90,8 @@ void Form1::attach(Clock& clock) {
 }
 
 void Form1::paintEvent(QPaintEvent*) {
+    desktop_.windowRepainted(clockWindow());
     if (shown_ == nullptr) return;
-    desktop_.windowPainted(clockWindow());
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const QRect part(0, 0, width(), height());

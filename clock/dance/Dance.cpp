@@ -1,9 +1,12 @@
 #include "dance/Dance.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <iterator>
 #include <utility>
 
@@ -33,6 +36,26 @@ std::optional<QImage> loadSheetPicture(const QByteArray& name) {
         if (std::optional<QImage> shipped = shippedPicture(name)) return shipped;
     }
     return loadBitmapFile(name);
+}
+
+// A file's times advance in coarse steps (a few milliseconds, two seconds on FAT), so a
+// write within the same step as the one before could leave the same stamp: only a file
+// last modified longer ago than this is known by its stamp.
+constexpr qint64 kSettledNs = 2'500'000'000;
+
+// The file a picture name stands for, as it is now; nothing for anything but a regular
+// file, and for a file changed too recently to be told apart by its stamp.
+std::optional<SheetStamp> settledStampOf(const QByteArray& name) {
+    struct stat st {};
+    if (name.isEmpty() || name.contains('\0') || ::stat(name.constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return std::nullopt;
+    auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (ns(now) - ns(st.st_mtim) < kSettledNs) return std::nullopt;
+    return SheetStamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                      ns(st.st_mtim),     ns(st.st_ctim),     0};
 }
 
 // Items 1 to 4; nothing when the data ends before the fourth.
@@ -72,10 +95,21 @@ bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
     }
 
     dance.DanceLoaded = kTrue;
+    // Taken before the file is read: a file changed while it is read differs next time.
+    std::optional<SheetStamp> stamp = settledStampOf(pictureName);
+    if (stamp && dance.sheet) {
+        stamp->image = PyonData.cacheKey();
+        if (*stamp == *dance.sheet) {
+            dance.DanceLast = int16_t(count - 1);
+            return true;
+        }
+    }
     std::optional<QImage> picture = loadSheetPicture(pictureName);
     if (!picture) return true;
     PyonData = std::move(*picture);
     dance.DanceLast = int16_t(count - 1);
+    if (stamp) stamp->image = PyonData.cacheKey();
+    dance.sheet = stamp;
     return true;
 }
 

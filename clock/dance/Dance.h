@@ -12,16 +12,28 @@ namespace pyon {
 
 constexpr int kDanceEntries = 1001;
 
+// Which file the frame sheet's picture was last decoded from, as it was then: a dance that
+// names the same unchanged file keeps the picture instead of decoding it again. `image` is
+// the picture's QImage::cacheKey(), so a picture replaced or drawn on since does not count.
+struct SheetStamp {
+    quint64 device = 0, inode = 0;
+    qint64 size = 0, modifiedNs = 0, changedNs = 0;
+    qint64 image = 0;
+    bool operator==(const SheetStamp&) const = default;
+};
+
 // The current dance: pose numbers, the index of the last one, and whether a
 // dance file has been loaded.
 struct DanceState {
     std::array<int16_t, kDanceEntries> DanceData{};
     int16_t DanceLast = 0;
     int16_t DanceLoaded = kFalse;
+    std::optional<SheetStamp> sheet;  // where the frame sheet's picture came from
 };
 
 // Reads the dance file named by DncFile into `dance`, replacing the picture of the
-// frame sheet `PyonData` with the file's bitmap. Answers false only for a file whose
+// frame sheet `PyonData` with the file's bitmap (kept as it is when it was decoded from
+// that same file, unchanged since). Answers false only for a file whose
 // first item is not exactly "100", and then changes nothing.
 bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData);
 

@@ -2,6 +2,9 @@
 
 #include <QRect>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace pyon {
 namespace {
@@ -89,7 +92,14 @@ void RandomDanceChange(Settings& settings, DanceState& dance, QImage& PyonData,
             break;
         }
         settings.DncFile = QByteArray(buffer, qsizetype(std::strlen(buffer)));
-        if (LoadDance(settings, dance, PyonData)) return;
+        if (LoadDance(settings, dance, PyonData)) {
+#if defined(__GLIBC__)
+            // Reading a dance and its picture leaves freed memory in the heap that the
+            // allocator would keep for the rest of the run; the clock gives it back.
+            malloc_trim(0);
+#endif
+            return;
+        }
     }
     // Nothing playable was found: the current dance goes on, and DncFile still names it.
     settings.DncFile = danceBefore;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 #include <cstdint>
 
 #include "platform/Services.h"
@@ -10,14 +11,20 @@ struct ca_context;
 
 namespace pyon {
 
+struct Canberra;
+
 // SndPlaySound with flags 1 through libcanberra's PulseAudio driver. Plays and returns
 // at once; a new sound cancels the one still playing. An empty file name, or a file
 // libcanberra cannot play (missing, unreadable, or a format it does not read such as
 // float samples), plays the default sound instead: the sound theme's "message" event,
 // since the theme's "bell" is silent on Debian.
+//
+// The connection to the sound server is made at the first sound and closed again once
+// nothing has played for `idleCloseMs`: a connection left open wakes the clock whenever
+// the server has news, which other programs' sounds give it.
 class CanberraSound : public SoundPlayer {
   public:
-    CanberraSound();
+    explicit CanberraSound(int idleCloseMs = 10000);
     ~CanberraSound() override;
     CanberraSound(const CanberraSound&) = delete;
     CanberraSound& operator=(const CanberraSound&) = delete;
@@ -30,11 +37,14 @@ class CanberraSound : public SoundPlayer {
     static void Finished(ca_context* context, uint32_t id, int error, void* self);
     bool Open();
     void playDefault();
+    void closeWhenQuiet();
 
+    const Canberra* ca_ = nullptr;  // the library, loaded at the first sound
     ca_context* context_ = nullptr;
     uint32_t lastId_ = 0;  // the sound started last; only its failure brings the default
     bool lastIsDefault_ = false;
     QObject mainThread_;  // failures reported on libcanberra's thread are handled here
+    QTimer idle_;         // closes the connection once nothing has played for a while
 };
 
 }  // namespace pyon

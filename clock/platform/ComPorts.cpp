@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -146,10 +147,15 @@ bool procLocksHold(const QByteArray& procLocks, dev_t device, ino_t inode) {
 }
 
 ComPorts::ComPorts(std::chrono::milliseconds snapshotLife) : snapshotLife_(snapshotLife) {
+    watches_.fill(-1);
     const char* mapping = std::getenv("PYON_COM_DEVICES");
     devices_ = comDeviceMapping(mapping ? QByteArray(mapping) : QByteArray(), mapping != nullptr);
     const char* lockDir = std::getenv("PYON_COM_LOCK_DIR");
     lockDir_ = lockDir && *lockDir ? QByteArray(lockDir) : QByteArray("/var/lock");
+}
+
+ComPorts::~ComPorts() {
+    if (inotify_ >= 0) close(inotify_);
 }
 
 bool ComPorts::isHeldOpen(int n) {
@@ -187,7 +193,59 @@ void ComPorts::takeSnapshot() {
             held_[i] = procLocksHold(locks, ports[i].device, ports[i].inode);
         }
     }
-    scanOpenFiles(ports, held_);
+    std::array<QByteArray, 9> canonical;
+    for (size_t i = 0; i < ports.size(); ++i) {
+        if (ports[i].exists) canonical[i] = ports[i].canonical;
+    }
+    if (openFilesMayHaveChanged(canonical)) {
+        openElsewhere_.fill(false);
+        scanOpenFiles(ports, openElsewhere_);
+    }
+    for (size_t i = 0; i < ports.size(); ++i) held_[i] = held_[i] || openElsewhere_[i];
+}
+
+bool ComPorts::openFilesMayHaveChanged(const std::array<QByteArray, 9>& canonical) {
+    if (inotify_ < 0) inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify_ < 0) return true;
+    bool changed = false;
+    // What the watches told since the last look: any open or close, or a device gone.
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(inotify_, buffer, sizeof buffer);
+        if (got <= 0) break;
+        changed = true;
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->mask & IN_IGNORED) {
+                for (size_t i = 0; i < watches_.size(); ++i) {
+                    if (watches_[i] == e->wd) watches_[i] = -1;
+                }
+            }
+            at += ssize_t(sizeof(inotify_event)) + e->len;
+        }
+    }
+    bool unwatched = false;
+    for (size_t i = 0; i < watches_.size(); ++i) {
+        if (watches_[i] >= 0 && watched_[i] == canonical[i]) continue;
+        if (watches_[i] >= 0) {
+            // The port now names another device, or none: its old watch goes unless
+            // another port shares it (one device, one watch).
+            bool shared = false;
+            for (size_t j = 0; j < watches_.size(); ++j)
+                shared |= j != i && watches_[j] == watches_[i];
+            if (!shared) inotify_rm_watch(inotify_, watches_[i]);
+            watches_[i] = -1;
+            changed = true;
+        }
+        watched_[i] = canonical[i];
+        if (canonical[i].isEmpty()) continue;
+        // Watched before the scan that follows, so an open during the scan is told too.
+        watches_[i] = inotify_add_watch(inotify_, canonical[i].constData(),
+                                        IN_OPEN | IN_CLOSE | IN_DELETE_SELF | IN_MOVE_SELF);
+        changed = true;
+        if (watches_[i] < 0) unwatched = true;
+    }
+    return changed || unwatched;
 }
 
 }  // namespace pyon

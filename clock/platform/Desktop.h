@@ -38,14 +38,15 @@ class Desktop {
 
     // An RGB32 image that putImage can send cheaply (shared with the server when it can).
     virtual QImage sharedImage(int width, int height) = 0;
-    // Puts `width` x `height` pixels of an RGB32 image on the window at (0, 0).
+    // Puts `width` x `height` pixels of an RGB32 image on the window at (0, 0). It may send
+    // nothing when the window shows these very pixels from the last putImage already.
     virtual bool putImage(WindowId window, const QImage& image, int width, int height) = 0;
+    // The window was painted by other means than putImage (the toolkit's own painting).
+    virtual void windowRepainted(WindowId) {}
     // Fills the window with its background, white.
     virtual bool clear(WindowId window) = 0;
     // Device pixels per logical pixel (each way) at which the pictures are shown.
     virtual int pictureScale() { return 1; }
-    // The window's pixels were painted by other means than putImage (Qt painted it).
-    virtual void windowPainted(WindowId) {}
 
     // The caption-bar clock will add the active window and its caption here.
 };

@@ -1,7 +1,5 @@
 #include "startup/CommandLine.h"
 
-#include <QRegularExpression>
-
 namespace pyon {
 
 const char* const kUsage =
@@ -22,11 +20,17 @@ const char* const kUsage =
 
 namespace {
 
+// HH:MM:SS in ASCII digits. Read by hand: a regular expression would bring its engine
+// into the running clock's memory for one look at the command line.
 std::optional<TimeOfDay> parseTime(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)$"));
-    auto match = form.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    TimeOfDay t{match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()};
+    if (text.size() != 8 || text[2] != u':' || text[5] != u':') return std::nullopt;
+    auto two = [&](int at) -> int {
+        const char16_t high = text[at].unicode(), low = text[at + 1].unicode();
+        if (high < u'0' || high > u'9' || low < u'0' || low > u'9') return -1;
+        return (high - u'0') * 10 + (low - u'0');
+    };
+    const TimeOfDay t{two(0), two(3), two(6)};
+    if (t.hour < 0 || t.minute < 0 || t.second < 0) return std::nullopt;
     if (t.hour > 23 || t.minute > 59 || t.second > 59) return std::nullopt;
     return t;
 }

@@ -91,11 +91,12 @@ X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
     if (c_ == nullptr) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     stacking_ = pyonproto::InternAtom(c_, "_NET_CLIENT_LIST_STACKING");
-    if (scale_ > 1) qGuiApp->installNativeEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 X11Desktop::~X11Desktop() {
-    if (qGuiApp != nullptr) qGuiApp->removeNativeEventFilter(this);
+    if (c_ != nullptr && QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
     if (watch_ != nullptr) xcb_disconnect(watch_);
     if (c_ != nullptr && gc_ != 0) xcb_free_gc(c_, gc_);
     if (shm_ != nullptr) {
@@ -118,6 +119,50 @@ void X11Desktop::prepareWindow(WindowId window, const QByteArray& instance, cons
 
 WindowId X11Desktop::topWindow() {
     if (c_ == nullptr) return 0;
+    if (stackingMask_ == 0) watchStacking(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    takeStackingNews();
+    if (!stackingKnown_) {
+        top_ = readTopWindow();
+        stackingKnown_ = stackingMask_ != 0;
+    }
+    return top_;
+}
+
+// Asks for the root's news on watch_, and waits until the server has taken the request,
+// so that a change after this point cannot go untold.
+void X11Desktop::watchStacking(uint32_t mask) {
+    if (!openWatch()) {
+        stackingMask_ = 0;
+        return;
+    }
+    xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &mask);
+    std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
+    stackingMask_ = mask;
+    stackingKnown_ = false;
+}
+
+// Reads what the root told since the last look, without waiting for anything.
+void X11Desktop::takeStackingNews() {
+    if (stackingMask_ == 0) return;
+    if (xcb_connection_has_error(watch_) != 0) {
+        stackingMask_ = 0;
+        stackingKnown_ = false;
+        return;
+    }
+    while (xcb_generic_event_t* e = xcb_poll_for_event(watch_)) {
+        const uint8_t type = e->response_type & 0x7f;
+        if (type == XCB_PROPERTY_NOTIFY) {
+            if (reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == stacking_)
+                stackingKnown_ = false;
+        } else if (type != 0) {
+            // A child of the root restacked, mapped, unmapped, created or destroyed.
+            stackingKnown_ = false;
+        }
+        std::free(e);
+    }
+}
+
+WindowId X11Desktop::readTopWindow() {
     if (stacking_ != XCB_NONE) {
         Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
             c_, xcb_get_property(c_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 4096), nullptr));
@@ -127,6 +172,9 @@ WindowId X11Desktop::topWindow() {
             return ids[bytes / 4 - 1];
         }
     }
+    // No window manager keeps the order: the root's children tell it themselves.
+    constexpr uint32_t kTree = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    if (stackingMask_ != 0 && stackingMask_ != kTree) watchStacking(kTree);
     Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
     if (!tree) return 0;
@@ -147,6 +195,15 @@ QPoint X11Desktop::deviceOrigin(WindowId window) {
     Reply<xcb_translate_coordinates_reply_t> r(xcb_translate_coordinates_reply(
         c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
+}
+
+bool X11Desktop::sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const {
+    if (window != onWindowId_ || onWindow_.size() != QSize(width, height)) return false;
+    for (int y = 0; y < height; ++y) {
+        if (std::memcmp(image.constScanLine(y), onWindow_.constScanLine(y), size_t(width) * 4) != 0)
+            return false;
+    }
+    return true;
 }
 
 QPoint X11Desktop::toLogical(QPoint device) const {
@@ -188,6 +245,14 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
         putScaled(window, image, width, height);
         return true;
     }
+    // Half the ticks of a second draw what the window already shows.
+    if (sameAsOnWindow(window, image, width, height)) return true;
+    // Kept in a picture of its own, made once: the tick allocates nothing.
+    if (onWindow_.size() != QSize(width, height))
+        onWindow_ = QImage(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(onWindow_.scanLine(y), image.constScanLine(y), size_t(width) * 4);
+    onWindowId_ = window;
     if (shm_ != nullptr && image.constBits() == shm_->memory) {
         // The server reads the pixels while it carries the request out; the tick does not
         // touch the image again before its next firing, half a second later.
@@ -239,7 +304,7 @@ QRect X11Desktop::changedPart(WindowId window, const QImage& image, int width, i
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-void X11Desktop::windowPainted(WindowId window) {
+void X11Desktop::windowRepainted(WindowId window) {
     if (window == onWindowId_) onWindowId_ = 0;
 }
 
@@ -247,7 +312,7 @@ bool X11Desktop::nativeEventFilter(const QByteArray& eventType, void* message, q
     if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
     auto* e = static_cast<const xcb_generic_event_t*>(message);
     if ((e->response_type & 0x7f) == XCB_EXPOSE)
-        windowPainted(static_cast<const xcb_expose_event_t*>(message)->window);
+        windowRepainted(static_cast<const xcb_expose_event_t*>(message)->window);
     return false;
 }
 
@@ -288,7 +353,7 @@ void X11Desktop::putScaled(WindowId window, const QImage& image, int width, int 
 
 bool X11Desktop::clear(WindowId window) {
     if (c_ == nullptr) return false;
-    windowPainted(window);
+    windowRepainted(window);
     xcb_clear_area(c_, 0, window, 0, 0, 0, 0);
     xcb_flush(c_);
     return true;
@@ -321,7 +386,7 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
     if (watching) {
         // Told of every move of a top-level window (the manager moves its frame) and of
         // the window itself; asked before the move, so no notification can be missed.
-        const uint32_t substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        const uint32_t substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | stackingMask_;
         const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &substructure);
         xcb_change_window_attributes(watch_, window, XCB_CW_EVENT_MASK, &structure);
@@ -355,11 +420,14 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
         if (poll(&fd, 1, int(left)) <= 0) break;
         if (xcb_connection_has_error(watch_) != 0) break;
     }
+    // Back to only what the stacking order needs; the notifications taken here may have
+    // told of its changes too, so it is read afresh.
     const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
-    xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &none);
+    xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &stackingMask_);
     xcb_change_window_attributes(watch_, window, XCB_CW_EVENT_MASK, &none);
     std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
     while (xcb_generic_event_t* e = xcb_poll_for_event(watch_)) std::free(e);
+    stackingKnown_ = false;
     // What the server told the clock's own connection of the move (the Expose of the
     // window back in its place above all) has arrived before the caller lets events run.
     sync();

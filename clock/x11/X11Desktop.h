@@ -12,14 +12,14 @@
 namespace pyon::x11 {
 
 // The clock window's dealings with the X server, on the GUI thread through the
-// connection Qt holds. Waiting for the window manager's moves happens on a connection of
-// its own, which receives the configure notifications. Nothing here waits for a reply
-// unless its comment says so.
+// connection Qt holds. A connection of its own receives what the window manager tells:
+// the configure notifications while the clock is moved, and the changes of the stacking
+// order. Nothing here waits for a reply unless its comment says so.
 //
 // The clock's places are Qt's logical pixels and its pictures 1x; on a screen of `scale`
 // device pixels per logical pixel (a whole number), what goes to the server is turned into
 // device pixels here, and the pictures are put scaled with each pixel an n x n block.
-class X11Desktop : public Desktop, private QAbstractNativeEventFilter {
+class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
   public:
     explicit X11Desktop(int scale = 1);
     ~X11Desktop() override;
@@ -30,9 +30,11 @@ class X11Desktop : public Desktop, private QAbstractNativeEventFilter {
     // before it is painted and when it is cleared.
     void prepareWindow(WindowId window, const QByteArray& instance, const QByteArray& cls);
 
-    // The client at the top of the stacking order (one round trip): the last entry of
-    // _NET_CLIENT_LIST_STACKING, or, without a window manager that keeps it, the
-    // topmost viewable child of the root.
+    // The client at the top of the stacking order: the last entry of
+    // _NET_CLIENT_LIST_STACKING, or, without a window manager that keeps it, the topmost
+    // child of the root. Read again (one round trip) only after the root told that the
+    // order may have changed: the property changed, or (without it) a child of the root
+    // was restacked, mapped, unmapped, created or destroyed.
     WindowId topWindow() override;
     // Back on top of its siblings; X never activates or focuses a window it raises.
     void raiseWithoutActivating(WindowId window) override;
@@ -48,6 +50,8 @@ class X11Desktop : public Desktop, private QAbstractNativeEventFilter {
     // remote display, no extension). At a scale above 1 the shared memory holds the
     // scaled picture instead, and the image itself is a plain one.
     QImage sharedImage(int width, int height) override;
+    // Sends nothing when the window already shows exactly these pixels from the last
+    // putImage and has not been exposed, cleared or repainted since.
     bool putImage(WindowId window, const QImage& image, int width, int height) override;
     bool clear(WindowId window) override;
     int pictureScale() override { return scale_; }
@@ -57,12 +61,12 @@ class X11Desktop : public Desktop, private QAbstractNativeEventFilter {
         return {logical.topLeft() * scale_, logical.size() * scale_};
     }
     QPoint toLogical(QPoint device) const;
-    void windowPainted(WindowId window) override;
+    void windowRepainted(WindowId window) override;
+
+    // Qt's events: an Expose of the window means it no longer shows the last picture put.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
-    // An Expose of the window the scaled picture was last put on: the server or Qt painted
-    // parts of it afresh, so the next put puts all of the picture.
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override;
     // The window's GC (made again for another window) and its depth; whether the depth is
     // one whose ZPixmap layout is RGB32's (24 and 32 bits).
     bool prepareGc(WindowId window);
@@ -84,6 +88,10 @@ class X11Desktop : public Desktop, private QAbstractNativeEventFilter {
     template <typename Done>
     void moveAndWait(WindowId window, QPoint to, Done done);
     bool openWatch();
+    WindowId readTopWindow();  // one round trip, two without the stacking property
+    void watchStacking(uint32_t mask);
+    void takeStackingNews();
+    bool sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const;
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
@@ -93,12 +101,17 @@ class X11Desktop : public Desktop, private QAbstractNativeEventFilter {
     xcb_atom_t stacking_ = XCB_NONE;
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
     bool aside_ = false;
+    // The stacking order as last read, and what watch_ has asked the root to tell of it.
+    uint32_t stackingMask_ = 0;
+    bool stackingKnown_ = false;
+    WindowId top_ = 0;
+    // The picture the window shows from the last putImage, while nothing else drew on it.
+    QImage onWindow_;
+    WindowId onWindowId_ = 0;
     struct Shm;
     Shm* shm_ = nullptr;
     int scale_ = 1;
-    QImage scaled_;    // the scaled picture when there is no shared memory
-    QImage onWindow_;  // the 1x picture last put scaled, while the window still shows it
-    WindowId onWindowId_ = 0;
+    QImage scaled_;  // the scaled picture when there is no shared memory
 };
 
 }  // namespace pyon::x11

@@ -1,12 +1,42 @@
 // The capture's stepping aside and back on a real X display with openbox: each returns
 // only once the window manager has carried the move out, so the capture never sees the
-// clock and the composition never ends before the clock is back.
+// clock and the composition never ends before the clock is back. And the picture put on
+// a window: put again after anything else drew on the window, though it is the same.
+#include <xcb/xcb.h>
+
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QWidget>
 #include <QtTest>
 
 #include "DesktopProbe.h"
 #include "x11/X11Desktop.h"
+
+namespace {
+
+// Every event the X server sent this program until now has been handled: a round trip on
+// Qt's connection, then its events run.
+void HandleEventsSentSoFar() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QCoreApplication::processEvents();
+}
+
+// A window that Qt paints white, telling the desktop so, as the clock's window does.
+class WhiteWindow : public QWidget {
+  public:
+    pyon::Desktop* desktop = nullptr;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (desktop != nullptr) desktop->windowRepainted(uint32_t(winId()));
+        QPainter(this).fillRect(rect(), Qt::white);
+    }
+};
+
+}  // namespace
 
 class DesktopStepsTest : public QObject {
     Q_OBJECT
@@ -45,6 +75,9 @@ class DesktopStepsTest : public QObject {
         qInfo("stepped aside in %lld ms, back in %lld ms", aside, back);
     }
 
+    void samePictureAfterTheWindowChanged_data();
+    void samePictureAfterTheWindowChanged();
+
     void aWindowNotOnTheScreenStaysWhereItIs() {
         QWidget w;
         w.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -57,6 +90,63 @@ class DesktopStepsTest : public QObject {
         QCOMPARE(probe.origin(id), before);
     }
 };
+
+// The same picture twice: the second put may send nothing only while the window still
+// shows the first.
+void DesktopStepsTest::samePictureAfterTheWindowChanged_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("uncovered by another window") << "uncover";
+    QTest::newRow("cleared") << "clear";
+    QTest::newRow("painted by Qt") << "paint";
+}
+
+void DesktopStepsTest::samePictureAfterTheWindowChanged() {
+    QFETCH(QString, change);
+    const QPoint place(100, 60), middle = place + QPoint(52, 49);
+    pyon::x11::X11Desktop desktop;
+    WhiteWindow w;
+    w.desktop = &desktop;
+    w.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    w.setGeometry(QRect(place, QSize(104, 98)));
+    const uint32_t id = uint32_t(w.winId());
+    desktop.prepareWindow(id, "test", "Test");
+    w.show();
+    DesktopProbe probe;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(WaitFor([&] { return probe.origin(id) == place; }, 5000));
+
+    QImage picture = desktop.sharedImage(121, 129);
+    picture.fill(qRgb(0, 200, 0));
+    const QRgb green = picture.pixel(0, 0) & 0xffffff;
+    auto shows = [&](QRgb colour) {
+        return WaitFor([&] { return DesktopProbe::pixel(middle) == colour; }, 3000);
+    };
+    QVERIFY(desktop.putImage(id, picture, 104, 98));
+    QVERIFY(shows(green));
+
+    std::unique_ptr<QWidget> cover;
+    if (change == "uncover") {
+        cover = std::make_unique<QWidget>();
+        cover->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        cover->setGeometry(QRect(place - QPoint(20, 20), QSize(200, 200)));
+        QPalette blue = cover->palette();
+        blue.setColor(QPalette::Window, Qt::blue);
+        cover->setPalette(blue);
+        cover->setAutoFillBackground(true);
+        cover->show();
+        QVERIFY(shows(0x0000ff));
+        cover->hide();
+    } else if (change == "clear") {
+        QVERIFY(desktop.clear(id));
+    } else {
+        w.repaint();
+    }
+    QVERIFY2(shows(0xffffff), "the window no longer shows the picture");
+    // The clock's tick lets events run before it puts its picture.
+    HandleEventsSentSoFar();
+    QVERIFY(desktop.putImage(id, picture, 104, 98));
+    QVERIFY2(shows(green), "the picture is on the window again");
+}
 
 QTEST_MAIN(DesktopStepsTest)
 #include "test_desktop_steps.moc"

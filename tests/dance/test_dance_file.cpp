@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -71,6 +72,8 @@ class TestDanceFile : public QObject {
     void builtInDance();
     void shippedPictureMissing_data();
     void shippedPictureMissing();
+    void sheetDecodedAgainOnlyWhenChanged_data();
+    void sheetDecodedAgainOnlyWhenChanged();
 
   private:
     void addLoadColumns();
@@ -375,7 +378,53 @@ void TestDanceFile::builtInDance() {
     QCOMPARE(run.sheet.pixel(0, 0), kOldColour);
 }
 
-QTEST_GUILESS_MAIN(TestDanceFile)
+// A dance naming the picture already shown keeps it; a picture changed in any way since,
+// on disk or in memory, is decoded again.
+void TestDanceFile::sheetDecodedAgainOnlyWhenChanged_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QRgb>("colour");  // what the sheet shows after the second load
+    QTest::addColumn<bool>("kept");    // the very picture of the first load
+    const QRgb other = qRgb(10, 220, 30);
+    QTest::newRow("unchanged: kept") << "none" << kDanceColour << true;
+    QTest::newRow("rewritten in place, same size") << "rewrite" << other << false;
+    QTest::newRow("another file renamed over it, same times") << "rename" << other << false;
+    QTest::newRow("the picture drawn on in memory") << "draw" << kDanceColour << false;
+}
+
+void TestDanceFile::sheetDecodedAgainOnlyWhenChanged() {
+    QFETCH(QString, change);
+    QFETCH(QRgb, colour);
+    QFETCH(bool, kept);
+    // Files as a user leaves them: last modified long ago.
+    auto age = [](const char* name, int hoursAgo) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600 * hoursAgo, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, name, times, 0), 0);
+    };
+    writeSheet("SAME.BMP", kDanceColour);
+    age("SAME.BMP", 2);
+    writeFile("same.dnc", danceFile("SAME.BMP", "0,1"));
+    LoadRun run;
+    run.load("same.dnc");
+    QCOMPARE(run.sheet.pixel(0, 0), kDanceColour);
+    const qint64 first = run.sheet.cacheKey();
+
+    const QRgb other = qRgb(10, 220, 30);
+    if (change == "rewrite") {
+        writeSheet("SAME.BMP", other);
+        age("SAME.BMP", 1);
+    } else if (change == "rename") {
+        writeSheet("NEW.BMP", other);
+        age("NEW.BMP", 2);
+        QCOMPARE(::rename("NEW.BMP", "SAME.BMP"), 0);
+    } else if (change == "draw") {
+        run.sheet.setPixel(0, 0, other);
+    }
+    run.load("same.dnc");
+    QVERIFY(run.answer);
+    QCOMPARE(run.sheet.pixel(0, 0), colour);
+    QCOMPARE(run.sheet.cacheKey() == first, kept);
+    QCOMPARE(int(run.dance.DanceLast), 1);
+}
 
 // A program folder that lost a shipped frame sheet: the dances naming it dance with the
 // copy built into the program; a picture of the user's own that is missing still fails.
@@ -421,4 +470,5 @@ void TestDanceFile::shippedPictureMissing() {
     }
 }
 
+QTEST_GUILESS_MAIN(TestDanceFile)
 #include "test_dance_file.moc"

@@ -41,7 +41,8 @@ class DebTest : public QObject {
         QCOMPARE(files, expected);
     }
 
-    // The libraries it links come from dpkg-shlibdeps; the sound and the fonts are recommended.
+    // The libraries it links come from dpkg-shlibdeps, libcanberra (loaded at the first
+    // sound) is named by hand; the sound's driver and theme and the fonts are recommended.
     void relations_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QStringList>("packages");

@@ -163,7 +163,9 @@ class InstallTest : public QObject {
         QStringList sizes;
         for (int size : icons.keys()) sizes << QString::number(size);
         std::sort(sizes.begin(), sizes.end());
-        QStringList drawn = IconSizes();
+        // The window carries the sizes window managers draw it at, not the larger ones the
+        // menus take from the icon theme.
+        QStringList drawn{u"16"_s, u"24"_s, u"32"_s, u"48"_s};
         std::sort(drawn.begin(), drawn.end());
         QCOMPARE(sizes, drawn);
         for (const QString& size : drawn) {

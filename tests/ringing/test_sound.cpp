@@ -1,6 +1,7 @@
 // The sound through a real PulseAudio server with a null sink, heard by recording the
 // sink's monitor: the wave file, the default sound in its place, a new stroke cutting
 // the old one short, and the quiet rule with a second process holding "COM2" open.
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <QtTest>
@@ -39,6 +40,41 @@ class SoundTest : public QObject {
         WriteTone(dir_.filePath("long.wav"), 1000, 3.0, false);
         WriteTone(dir_.filePath("other.wav"), 2500, 0.3, false);
         QCOMPARE(::mkfifo(QFile::encodeName(dir_.filePath("pipe.wav")).constData(), 0600), 0);
+    }
+
+    // The sound library comes into the process with the first sound, not before.
+    void libraryLoadedAtFirstSound() {
+        auto loaded = [] {
+            void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_NOLOAD);
+            if (library != nullptr) dlclose(library);
+            return library != nullptr;
+        };
+        CanberraSound sound;
+        QVERIFY(!loaded());
+        const QList<int16_t> heard =
+            Record([&] { sound.SndPlaySound(dir_.filePath("tone.wav").toLocal8Bit()); }, 1500);
+        QVERIFY(loaded());
+        QVERIFY2(Loudest(heard) > kAudible, qPrintable(QString::number(Loudest(heard))));
+    }
+
+    // The sound server is let go once nothing has played for a while, and the next stroke
+    // connects again and is heard.
+    void serverLetGoWhenQuiet() {
+        auto connected = [] {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"),
+                        {QStringLiteral("list"), QStringLiteral("clients")});
+            pactl.waitForFinished(5000);
+            return pactl.readAllStandardOutput().contains("\"PYONCLOCK\"");
+        };
+        CanberraSound sound(300);
+        const QByteArray tone = dir_.filePath("tone.wav").toLocal8Bit();
+        const QList<int16_t> first = Record([&] { sound.SndPlaySound(tone); }, 300);
+        QVERIFY(Loudest(first) > kAudible);
+        QVERIFY(connected());  // the tone lasts 800 ms: still playing
+        QVERIFY(QTest::qWaitFor([&] { return !connected(); }, 5000));
+        const QList<int16_t> again = Record([&] { sound.SndPlaySound(tone); }, 1500);
+        QVERIFY2(Loudest(again) > kAudible, qPrintable(QString::number(Loudest(again))));
     }
 
     void stroke_data() {
