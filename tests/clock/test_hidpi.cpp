@@ -19,6 +19,7 @@
 #include "clockwindow/Form1.h"
 #include "platform/ComPorts.h"
 #include "platform/HookLibrary.h"
+#include "platform/PixelScale.h"
 #include "platform/SystemTimeSource.h"
 #include "settings/ProfileStore.h"
 #include "startup/ScreenScale.h"
@@ -110,10 +111,21 @@ bool contains(const QImage& image, QRgb colour) {
     return false;
 }
 
+// STOP stands at (32, 80) to (72, 97) of the 1x picture: a light button face across it
+// where the clock face shows its yellow and numerals.
+bool showsStop(const QImage& picture) {
+    for (int x = 36; x < 68; ++x) {
+        const QRgb c = picture.pixel(x, 84);
+        if (qRed(c) < 0xe0 || qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) return false;
+    }
+    return true;
+}
+
 // The real program from a copy of its folder, with its real pictures, a dance that holds
 // the resting pose, and a profile of the test's own.
 struct Clock {
-    Clock(const QByteArray& settings, const QProcessEnvironment& env, bool keepErrors = false) {
+    Clock(const QByteArray& settings, const QProcessEnvironment& env, bool keepErrors = false,
+          const QString& time = QStringLiteral("03:00:20")) {
         for (const QFileInfo& entry :
              QDir(QStringLiteral(PYON_PROGRAM_DIR)).entryInfoList(QDir::Files))
             QFile::copy(entry.filePath(), folder.filePath(entry.fileName()));
@@ -127,9 +139,9 @@ struct Clock {
         profile.close();
         process.setProcessEnvironment(env);
         if (!keepErrors) process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(folder.filePath(QStringLiteral("pyonclock")),
-                      {QStringLiteral("--profile"), profile.fileName(), QStringLiteral("--time"),
-                       QStringLiteral("03:00:20")});
+        process.start(
+            folder.filePath(QStringLiteral("pyonclock")),
+            {QStringLiteral("--profile"), profile.fileName(), QStringLiteral("--time"), time});
     }
     ~Clock() {
         process.kill();
@@ -243,6 +255,27 @@ class HighDpiTest : public QObject {
         }
         difference = sameAsAt1x();
         QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("uncovered: ") + difference));
+    }
+
+    // While it strikes, the bell and STOP are 2 x 2 blocks too: the window is its own
+    // picture at 1x, taken one pixel of each block, scaled again.
+    void strikingInBlocks() {
+        DesktopProbe x;
+        Clock clock("PositionLeft=3000\r\nPositionTop=3000\r\nClockForm=1\r\n",
+                    QProcessEnvironment::systemEnvironment(), false, QStringLiteral("02:59:59"));
+        const uint32_t id = clock.window(x);
+        QVERIFY(id != 0);
+        QString difference = QStringLiteral("no STOP");
+        QVERIFY(WaitFor(
+            [&] {
+                const QImage b = rootPixels(QRect(x.origin(id), x.size(id)));
+                const QImage s = pyon::sampledDown(b, kScale);
+                if (!showsStop(s)) return false;
+                difference = blockDifference(b, s, kScale);
+                return true;
+            },
+            8000));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // The clock's own window in this process, dragged with the real pointer: it moves with
