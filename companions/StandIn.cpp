@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace standin {
-Options ParseOptions(int argc, char** argv, const char* usage) {
+Options parseOptions(int argc, char** argv, const char* usage) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hang") == 0) {
@@ -28,8 +28,8 @@ Window::Window(const std::string& instance, const std::string& windowClass,
     c_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c_) != 0) return;
     screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    atoms_ = pyonproto::InternAtoms(c_);
-    pyonproto::InternAtoms(c_, {{&wmProtocols_, "WM_PROTOCOLS"}, {&wmDelete_, "WM_DELETE_WINDOW"}});
+    atoms_ = pyonproto::internAtoms(c_);
+    pyonproto::internAtoms(c_, {{&wmProtocols_, "WM_PROTOCOLS"}, {&wmDelete_, "WM_DELETE_WINDOW"}});
 
     window_ = xcb_generate_id(c_);
     const uint32_t values[] = {0x000000, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
@@ -59,7 +59,7 @@ Window::~Window() {
     if (c_ != nullptr) xcb_disconnect(c_);
 }
 
-void Window::Clear(uint32_t colour) {
+void Window::clear(uint32_t colour) {
     xcb_change_gc(c_, gc_, XCB_GC_FOREGROUND, &colour);
     const xcb_rectangle_t all{0, 0, width_, height_};
     xcb_poly_fill_rectangle(c_, window_, gc_, 1, &all);
@@ -72,7 +72,7 @@ void Window::Line(int x1, int y1, int x2, int y2, uint32_t colour, int width) {
     xcb_poly_segment(c_, window_, gc_, 1, &segment);
 }
 
-void Window::Dot(int x, int y, int radius, uint32_t colour) {
+void Window::dot(int x, int y, int radius, uint32_t colour) {
     xcb_change_gc(c_, gc_, XCB_GC_FOREGROUND, &colour);
     const xcb_arc_t arc{int16_t(x - radius),
                         int16_t(y - radius),
@@ -83,25 +83,25 @@ void Window::Dot(int x, int y, int radius, uint32_t colour) {
     xcb_poly_fill_arc(c_, window_, gc_, 1, &arc);
 }
 
-void Window::Text(int x, int y, const std::string& latin1, uint32_t colour) {
+void Window::text(int x, int y, const std::string& latin1, uint32_t colour) {
     const uint32_t values[] = {colour, 0x000000};
     xcb_change_gc(c_, gc_, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, values);
     xcb_image_text_8(c_, uint8_t(std::min<size_t>(latin1.size(), 255)), window_, gc_, int16_t(x),
                      int16_t(y), latin1.data());
 }
 
-void Window::Flush() { xcb_flush(c_); }
+void Window::flush() { xcb_flush(c_); }
 
-void Window::WakeAfter(int ms) {
+void Window::wakeAfter(int ms) {
     timerArmed_ = true;
     wakeAt_ = Clock::now() + std::chrono::milliseconds(ms);
 }
 
-void Window::Hang() {
+void Window::hang() {
     for (;;) pause();
 }
 
-int Window::Run(const std::function<void(const pyonproto::Message&)>& onMessage,
+int Window::run(const std::function<void(const pyonproto::Message&)>& onMessage,
                 const std::function<void()>& onRedraw, const std::function<void()>& onTimer) {
     const int fd = xcb_get_file_descriptor(c_);
     for (;;) {
@@ -112,7 +112,7 @@ int Window::Run(const std::function<void(const pyonproto::Message&)>& onMessage,
             } else if (type == XCB_CLIENT_MESSAGE) {
                 auto* cm = reinterpret_cast<xcb_client_message_event_t*>(event.get());
                 if (cm->type == wmProtocols_ && cm->data.data32[0] == wmDelete_) return 0;
-                if (auto m = pyonproto::Decode(atoms_, *cm)) {
+                if (auto m = pyonproto::decode(atoms_, *cm)) {
                     std::printf("0x%04x %d %d\n", m->number, m->wParam, m->lParam);
                     std::fflush(stdout);
                     onMessage(*m);

@@ -16,7 +16,7 @@ namespace standin {
 struct Options {
     bool hang = false;  // --hang: show the window, then never read an event again
 };
-Options ParseOptions(int argc, char** argv, const char* usage);
+Options parseOptions(int argc, char** argv, const char* usage);
 
 class Window {
   public:
@@ -30,23 +30,23 @@ class Window {
     bool ok() const { return window_ != 0; }
 
     // Drawing with pixel values of a TrueColor screen (0xRRGGBB).
-    void Clear(uint32_t colour);
+    void clear(uint32_t colour);
     void Line(int x1, int y1, int x2, int y2, uint32_t colour, int width = 1);
-    void Dot(int x, int y, int radius, uint32_t colour);
-    void Text(int x, int y, const std::string& latin1, uint32_t colour);
-    void Flush();
+    void dot(int x, int y, int radius, uint32_t colour);
+    void text(int x, int y, const std::string& latin1, uint32_t colour);
+    void flush();
 
     // Runs until the window is closed. `onMessage` gets every companion message (already
     // printed), `onRedraw` runs on exposure and whenever `onTimer` asked for it by
     // answering a wait; `onTimer` is called when the wait it last asked for has passed.
     using Clock = std::chrono::steady_clock;
-    int Run(const std::function<void(const pyonproto::Message&)>& onMessage,
+    int run(const std::function<void(const pyonproto::Message&)>& onMessage,
             const std::function<void()>& onRedraw, const std::function<void()>& onTimer);
     // Asks for onTimer after `ms` milliseconds (replacing an earlier request).
-    void WakeAfter(int ms);
+    void wakeAfter(int ms);
 
     // Never reads an event again: the window stays, the messages pile up in the server.
-    [[noreturn]] void Hang();
+    [[noreturn]] void hang();
 
   private:
     xcb_connection_t* c_ = nullptr;

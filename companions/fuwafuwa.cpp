@@ -35,7 +35,7 @@ std::vector<Pattern> kPatterns = {
 constexpr uint16_t kWidth = 160, kHeight = 100;
 constexpr int kFrames = 15;  // a pattern plays for 15 frames of 100 ms
 
-std::string FromHex(const char* hex) {
+std::string fromHex(const char* hex) {
     std::string bytes;
     for (size_t i = 0; hex[i] != 0 && hex[i + 1] != 0; i += 2)
         bytes.push_back(char(std::stoi(std::string(hex + i, 2), nullptr, 16)));
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--pattern" || arg == "--pattern-hex") && i + 1 < argc) {
-            std::string name = arg == "--pattern" ? argv[++i] : FromHex(argv[++i]);
+            std::string name = arg == "--pattern" ? argv[++i] : fromHex(argv[++i]);
             given.push_back({name.substr(0, 29), "pattern"});
         } else if (arg == "--endless") {
             endless = true;
@@ -61,19 +61,19 @@ int main(int argc, char** argv) {
         }
     }
     if (!given.empty()) kPatterns = given;
-    standin::Options options = standin::ParseOptions(int(common.size()), common.data(), kUsage);
+    standin::Options options = standin::parseOptions(int(common.size()), common.data(), kUsage);
     standin::Window window("pyon-fuwafuwa", fuwa::kClass, fuwa::kTitle, kWidth, kHeight);
     if (!window.ok()) {
         std::fputs("pyon-fuwafuwa: cannot open the X display\n", stderr);
         return 1;
     }
-    if (options.hang) window.Hang();
+    if (options.hang) window.hang();
 
     size_t next = 0;   // the next name the listing gives
     int playing = -1;  // the pattern being played, -1 when resting
     int frame = 0;
     auto redraw = [&] {
-        window.Clear(0x203020);
+        window.clear(0x203020);
         const int ground = 70;
         int x = 80, y = ground;
         if (playing >= 0 && playing < int(kPatterns.size())) {
@@ -94,17 +94,17 @@ int main(int argc, char** argv) {
                     y = ground - int(50 * std::sin(t * M_PI));
                     break;
             }
-            window.Text(4, 14, kPatterns[size_t(playing)].latin, 0xffffff);
+            window.text(4, 14, kPatterns[size_t(playing)].latin, 0xffffff);
         } else if (playing >= 0) {
-            window.Text(4, 14, "pattern ?" + std::to_string(playing), 0xffffff);
+            window.text(4, 14, "pattern ?" + std::to_string(playing), 0xffffff);
         } else {
-            window.Text(4, 14, "fuwafuwa", 0x88aa88);
+            window.text(4, 14, "fuwafuwa", 0x88aa88);
         }
         window.Line(0, ground + 8, kWidth, ground + 8, 0x668866);
-        window.Dot(x, y, 8, 0xffffff);
-        window.Dot(x - 4, y - 12, 3, 0xffffff);  // two ears
-        window.Dot(x + 4, y - 12, 3, 0xffffff);
-        window.Flush();
+        window.dot(x, y, 8, 0xffffff);
+        window.dot(x - 4, y - 12, 3, 0xffffff);  // two ears
+        window.dot(x + 4, y - 12, 3, 0xffffff);
+        window.flush();
     };
     auto onMessage = [&](const pyonproto::Message& m) {
         int32_t result = 0;
@@ -126,11 +126,11 @@ int main(int argc, char** argv) {
         } else if (m.number == fuwa::kPlay) {
             playing = m.wParam;
             frame = 0;
-            window.WakeAfter(100);
+            window.wakeAfter(100);
             redraw();
         }
         if (m.replyWindow != 0) {
-            pyonproto::SendReply(window.connection(), window.atoms(), m.replyWindow, m.serial,
+            pyonproto::sendReply(window.connection(), window.atoms(), m.replyWindow, m.serial,
                                  result);
         }
     };
@@ -139,9 +139,9 @@ int main(int argc, char** argv) {
         if (++frame >= kFrames) {
             playing = -1;
         } else {
-            window.WakeAfter(100);
+            window.wakeAfter(100);
         }
         redraw();
     };
-    return window.Run(onMessage, redraw, onTimer);
+    return window.run(onMessage, redraw, onTimer);
 }

@@ -21,17 +21,17 @@ enum class Show { Idle, Ringing, Stroke, Between };
 }  // namespace
 
 int main(int argc, char** argv) {
-    standin::Options options = standin::ParseOptions(argc, argv, kUsage);
+    standin::Options options = standin::parseOptions(argc, argv, kUsage);
     standin::Window window("pyon-kirakira", kira::kClass, "きらきら", kSize, kSize);
     if (!window.ok()) {
         std::fputs("pyon-kirakira: cannot open the X display\n", stderr);
         return 1;
     }
-    if (options.hang) window.Hang();
+    if (options.hang) window.hang();
 
     Show show = Show::Idle;
     auto redraw = [&] {
-        window.Clear(0x101030);
+        window.clear(0x101030);
         const int c = kSize / 2;
         if (show == Show::Stroke) {
             // An eight-pointed sparkle: long rays on the axes, short ones between.
@@ -41,29 +41,29 @@ int main(int argc, char** argv) {
                 window.Line(c, c, c + int(r * std::cos(a)), c + int(r * std::sin(a)), 0xffee44,
                             i % 2 == 0 ? 3 : 2);
             }
-            window.Dot(c, c, 8, 0xffffff);
+            window.dot(c, c, 8, 0xffffff);
         } else if (show == Show::Between) {
             for (int i = 0; i < 4; ++i) {
                 const double a = i * M_PI / 2 + M_PI / 4;
-                window.Dot(c + int(30 * std::cos(a)), c + int(30 * std::sin(a)), 3, 0xaaaa55);
+                window.dot(c + int(30 * std::cos(a)), c + int(30 * std::sin(a)), 3, 0xaaaa55);
             }
         } else if (show == Show::Ringing) {
-            window.Dot(c, c, 4, 0xaaaa55);
+            window.dot(c, c, 4, 0xaaaa55);
         }
-        window.Text(4, kSize - 4, show == Show::Idle ? "kirakira" : "kirakira *", 0xffffff);
-        window.Flush();
+        window.text(4, kSize - 4, show == Show::Idle ? "kirakira" : "kirakira *", 0xffffff);
+        window.flush();
     };
     auto onMessage = [&](const pyonproto::Message& m) {
         if (m.number == kira::kStart) {
             show = Show::Ringing;
         } else if (m.number == kira::kTick) {
             show = m.wParam == kira::kStroke ? Show::Stroke : Show::Between;
-            window.WakeAfter(400);
+            window.wakeAfter(400);
         } else if (m.number == kira::kEnd) {
             show = Show::Idle;
         }
         if (m.replyWindow != 0) {
-            pyonproto::SendReply(window.connection(), window.atoms(), m.replyWindow, m.serial, 0);
+            pyonproto::sendReply(window.connection(), window.atoms(), m.replyWindow, m.serial, 0);
         }
         redraw();
     };
@@ -71,5 +71,5 @@ int main(int argc, char** argv) {
         if (show == Show::Stroke || show == Show::Between) show = Show::Ringing;
         redraw();
     };
-    return window.Run(onMessage, redraw, onTimer);
+    return window.run(onMessage, redraw, onTimer);
 }

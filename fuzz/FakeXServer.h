@@ -89,7 +89,7 @@ inline bool HasReply(uint8_t opcode) {
         case 3:   // GetWindowAttributes
         case 14:  // GetGeometry
         case 15:  // QueryTree
-        case 16:  // InternAtom
+        case 16:  // internAtom
         case 17:  // GetAtomName
         case 20:  // GetProperty
         case 38:  // QueryPointer

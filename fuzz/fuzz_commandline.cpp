@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         place.isEmpty() || (place.startsWith(u'/') && place.endsWith(u"/pyonclock/PYONCLOCK.INI")),
         "the profile's place is a path from the root");
 
-    const int twips = TwipsPerPixelFor(std::strtod(fields[2].constData(), nullptr));
+    const int twips = twipsPerPixelFor(std::strtod(fields[2].constData(), nullptr));
     FUZZ_CHECK(twips >= 1 && twips <= 1440, "twips per pixel within 1 to 1440");
 
     QStringList args;
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        "a valid time of day");
     }
     if (!line.profile.isEmpty()) {
-        const QString path = AbsoluteUserPath(line.profile);
+        const QString path = absoluteUserPath(line.profile);
         FUZZ_CHECK(path.isEmpty() || (path.startsWith(u'/') && path.endsWith(line.profile)),
                    "a user's path is made one from the root");
     }

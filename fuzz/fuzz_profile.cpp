@@ -15,11 +15,11 @@ namespace {
 
 constexpr QByteArrayView kSection = "PYON PYON CLOCK";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 QByteArray Trimmed(QByteArrayView v) {
     qsizetype a = 0, b = v.size();
-    while (a < b && IsBlank(v[a])) ++a;
-    while (b > a && IsBlank(v[b - 1])) --b;
+    while (a < b && isBlank(v[a])) ++a;
+    while (b > a && isBlank(v[b - 1])) --b;
     return v.sliced(a, b - a).toByteArray();
 }
 bool SameFolded(const QByteArray& a, QByteArrayView b) {
@@ -61,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView file(p + keyLength + valueLength,
                               qsizetype(size - 2 - keyLength - valueLength));
 
-    const std::optional<QByteArray> found = FindProfileValue(file, kSection, key);
+    const std::optional<QByteArray> found = findProfileValue(file, kSection, key);
     if (found) {
         FUZZ_CHECK(!found->contains('\0') && !found->contains('\n'),
                    "a value is one line, up to a NUL");
-        (void)ParseProfileInt(*found);
-        (void)ParseRoundedPosition(*found);
+        (void)parseProfileInt(*found);
+        (void)parseRoundedPosition(*found);
     }
 
     // The store reads the same through a file, or nothing beyond its size limit.
@@ -80,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(text == (found ? found->left(999) : QByteArray("<default>")),
                    "the store reads by the rules");
 
-    if (!IsWritableProfileKey(key) || !IsWritableProfileValue(value)) return 0;
-    const QByteArray after = SetProfileValue(file, kSection, key, value);
-    FUZZ_CHECK(FindProfileValue(after, kSection, key) == value, "the written value reads back");
-    FUZZ_CHECK(SetProfileValue(after, kSection, key, value) == after,
+    if (!isWritableProfileKey(key) || !isWritableProfileValue(value)) return 0;
+    const QByteArray after = setProfileValue(file, kSection, key, value);
+    FUZZ_CHECK(findProfileValue(after, kSection, key) == value, "the written value reads back");
+    FUZZ_CHECK(setProfileValue(after, kSection, key, value) == after,
                "writing it again changes nothing");
 
     QList<QByteArray> sections{kSection.toByteArray()}, keys;
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const QByteArray& other : keys) {
             if (SameFolded(section, kSection) && SameFolded(other, key)) continue;
             FUZZ_CHECK(
-                FindProfileValue(after, section, other) == FindProfileValue(file, section, other),
+                findProfileValue(after, section, other) == findProfileValue(file, section, other),
                 "a write changes no other key");
         }
     }

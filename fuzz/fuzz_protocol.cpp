@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&atoms.buffer, data + 8, 4);
     std::memcpy(&event, data + 12, std::min(size - 12, sizeof event));
 
-    const std::optional<pyonproto::Message> m = pyonproto::Decode(atoms, event);
+    const std::optional<pyonproto::Message> m = pyonproto::decode(atoms, event);
     const bool ours = event.type == atoms.message && event.format == 32;
     FUZZ_CHECK(m.has_value() == ours, "only our messages decode");
     if (m) {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t words[5] = {m->number, uint32_t(m->wParam), uint32_t(m->lParam),
                                    m->replyWindow, m->serial};
         std::memcpy(again.data.data32, words, sizeof words);
-        const auto back = pyonproto::Decode(atoms, again);
+        const auto back = pyonproto::decode(atoms, again);
         FUZZ_CHECK(back && back->number == m->number && back->serial == m->serial, "round trip");
     }
     return 0;

@@ -1,6 +1,6 @@
 // The X property and window-tree readers, through a scripted server on a socket pair.
-// Input: a first byte choosing the reader (FindWindow with or without a title, HasFrame,
-// ReadShowState), then replies, each a length byte and that many bytes laid over a
+// Input: a first byte choosing the reader (FindWindow with or without a title, hasFrame,
+// readShowState), then replies, each a length byte and that many bytes laid over a
 // 32-byte reply whose length field is honest about what is sent; every other field,
 // value and children counts included, is the input's. Checks: memory (the sanitizers
 // see any read past a reply) and that every reader returns.
@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)pyonproto::FindWindow(c, atoms, "TEMARI'S_FUWAFUWA", &title);
             break;
         case 2:
-            (void)pyonhook::HasFrame(c, frame, 0x200);
+            (void)pyonhook::hasFrame(c, frame, 0x200);
             break;
         case 3:
-            (void)pyonhook::ReadShowState(c, frame, 0x200);
+            (void)pyonhook::readShowState(c, frame, 0x200);
             break;
     }
     return 0;

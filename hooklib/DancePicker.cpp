@@ -23,16 +23,16 @@ class DanceListing {
     DanceListing& operator=(const DanceListing&) = delete;
 
     // The next dance file's name, or nullptr at the end.
-    const char* Next() {
+    const char* next() {
         if (dir_ == nullptr) return nullptr;
         while (dirent* entry = readdir(dir_)) {
-            if (IsDanceFile(*entry)) return entry->d_name;
+            if (isDanceFile(*entry)) return entry->d_name;
         }
         return nullptr;
     }
 
   private:
-    bool IsDanceFile(const dirent& entry) const {
+    bool isDanceFile(const dirent& entry) const {
         const char* name = entry.d_name;
         size_t length = std::strlen(name);
         if (name[0] == '.' || length < 4 || strcasecmp(name + length - 4, ".DNC") != 0) {
@@ -48,7 +48,7 @@ class DanceListing {
     DIR* dir_;
 };
 
-std::string FolderOf(const char* libraryPath) {
+std::string folderOf(const char* libraryPath) {
     std::string path(libraryPath);
     if (path.empty()) return path;
     size_t position = path.size() - 1;
@@ -59,21 +59,21 @@ std::string FolderOf(const char* libraryPath) {
 
 }  // namespace
 
-int16_t PickDanceFile(const char* libraryPath, int64_t now, char* buffer) {
+int16_t pickDanceFile(const char* libraryPath, int64_t now, char* buffer) {
     if (libraryPath == nullptr || buffer == nullptr) return 0;
-    const std::string folder = FolderOf(libraryPath);
+    const std::string folder = folderOf(libraryPath);
     if (folder.empty()) return 0;
 
     // Counted wide: a 16-bit count would turn negative in a folder of 32,768 files.
     long count = 0;
     {
         DanceListing listing(folder);
-        while (listing.Next() != nullptr) ++count;
+        while (listing.next() != nullptr) ++count;
     }
     if (count == 0) return 0;
 
     DanceRandom random(uint16_t(now & 0xffff));
-    const long chosen = random.Next() % count;
+    const long chosen = random.next() % count;
 
     // The second pass walks to the chosen position; a folder that lost files meanwhile
     // gives its last dance file instead, and one that lost them all gives nothing.
@@ -81,7 +81,7 @@ int16_t PickDanceFile(const char* libraryPath, int64_t now, char* buffer) {
     {
         DanceListing listing(folder);
         long position = 0;
-        while (const char* entry = listing.Next()) {
+        while (const char* entry = listing.next()) {
             name = entry;
             if (position == chosen) break;
             ++position;

@@ -9,7 +9,7 @@ namespace pyonhook {
 class DanceRandom {
   public:
     explicit DanceRandom(uint16_t seed) : state_(seed) {}
-    int Next() {
+    int next() {
         state_ = state_ * 214013u + 2531011u;
         return int((state_ >> 16) & 0x7fff);
     }
@@ -25,6 +25,6 @@ inline constexpr int kDanceBufferSize = 255;
 // stays) with the generator seeded from the low 16 bits of `now`, and writes the path
 // into `buffer`. Answers the path's length; 0, with the buffer untouched, when the folder
 // holds no dance file or the path would not fit.
-int16_t PickDanceFile(const char* libraryPath, int64_t now, char* buffer);
+int16_t pickDanceFile(const char* libraryPath, int64_t now, char* buffer);
 
 }  // namespace pyonhook

@@ -15,14 +15,14 @@
 namespace pyonhook {
 namespace {
 
-thread_local Watcher* current = nullptr;
+thread_local Watcher* currentWatcher = nullptr;
 
 // Reparenting managers nest clients a level or two deep; a deeper tree is not a frame.
 constexpr int kMaxFrameDepth = 8;
 
 }  // namespace
 
-std::unique_ptr<Watcher> Watcher::Start(xcb_window_t clockWindow, HookProc proc) {
+std::unique_ptr<Watcher> Watcher::start(xcb_window_t clockWindow, HookProc proc) {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -34,10 +34,10 @@ std::unique_ptr<Watcher> Watcher::Start(xcb_window_t clockWindow, HookProc proc)
     for (int i = 0; i < screenNumber && screen.rem > 0; ++i) xcb_screen_next(&screen);
     if (screen.rem == 0) return nullptr;
     watcher->root_ = screen.data->root;
-    if (!watcher->Prepare()) return nullptr;
+    if (!watcher->prepare()) return nullptr;
     try {
-        watcher->thread_ = std::thread(&Watcher::Run, watcher.get());
-        // Named from here, so that it carries its name from the moment Start returns.
+        watcher->thread_ = std::thread(&Watcher::run, watcher.get());
+        // Named from here, so that it carries its name from the moment start returns.
         pthread_setname_np(watcher->thread_.native_handle(), "pyonhook-watch");
     } catch (const std::system_error&) {
         return nullptr;
@@ -64,12 +64,12 @@ Watcher::~Watcher() {
     xcb_disconnect(connection_);
 }
 
-Watcher* Watcher::Current() { return current; }
+Watcher* Watcher::current() { return currentWatcher; }
 
-bool Watcher::Prepare() {
+bool Watcher::prepare() {
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    atoms_ = InternFrameAtoms(connection_);
-    messageAtoms_ = pyonproto::InternAtoms(connection_);
+    atoms_ = internFrameAtoms(connection_);
+    messageAtoms_ = pyonproto::internAtoms(connection_);
     // Children of the root: the managers' frames and unmanaged windows. Property changes
     // of the root: the manager's list of the windows it manages.
     const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -77,22 +77,22 @@ bool Watcher::Prepare() {
         connection_,
         xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &rootMask)));
     if (error) return false;
-    SyncClients(false);
-    RememberGeometries();
+    syncClients(false);
+    rememberGeometries();
     if (clock_ != XCB_NONE && !clients_.contains(clock_)) {
-        xcb_window_t top = TopLevelOf(clock_);
+        xcb_window_t top = topLevelOf(clock_);
         if (top != clock_) clientInFrame_[top] = clock_;
     }
     xcb_flush(connection_);
     return !xcb_connection_has_error(connection_);
 }
 
-void Watcher::Run() {
-    current = this;
+void Watcher::run() {
+    currentWatcher = this;
     pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
     while (!stopping_) {
         while (pyonproto::Event event{xcb_poll_for_event(connection_)}) {
-            if (!stopping_) Handle(event.get());
+            if (!stopping_) handle(event.get());
         }
         // A broken connection (the display went away) ends the watcher without a word.
         if (xcb_connection_has_error(connection_) || stopping_) break;
@@ -101,10 +101,10 @@ void Watcher::Run() {
         if (ready < 0 && errno != EINTR) break;
         if (fds[1].revents != 0) break;
     }
-    current = nullptr;
+    currentWatcher = nullptr;
 }
 
-void Watcher::Handle(const xcb_generic_event_t* event) {
+void Watcher::handle(const xcb_generic_event_t* event) {
     switch (event->response_type & 0x7f) {
         case XCB_CONFIGURE_NOTIFY: {
             auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
@@ -112,8 +112,8 @@ void Watcher::Handle(const xcb_generic_event_t* event) {
             // Raising or activating another window restacks it without moving it: that
             // changes nothing behind the clock.
             if (e->event != root_) break;
-            if (MovedOrSized(e->window, {e->x, e->y, e->width, e->height, e->border_width}))
-                Report(0, ClientOf(e->window));
+            if (movedOrSized(e->window, {e->x, e->y, e->width, e->height, e->border_width}))
+                report(0, clientOf(e->window));
             break;
         }
         case XCB_CREATE_NOTIFY: {
@@ -129,7 +129,7 @@ void Watcher::Handle(const xcb_generic_event_t* event) {
             // manager does not look after count as closed here.
             if (e->event == root_ && !clients_.contains(e->window) &&
                 !clientInFrame_.contains(e->window)) {
-                Report(4, e->window);
+                report(4, e->window);
             }
             break;
         }
@@ -137,13 +137,13 @@ void Watcher::Handle(const xcb_generic_event_t* event) {
             auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
             geometry_.erase(e->window);
             if (clients_.contains(e->window)) {
-                Closed(e->window);
+                closed(e->window);
             } else if (auto frame = clientInFrame_.find(e->window); frame != clientInFrame_.end()) {
                 xcb_window_t client = frame->second;
                 clientInFrame_.erase(frame);
-                if (clients_.contains(client)) Closed(client);
+                if (clients_.contains(client)) closed(client);
             } else if (e->event == root_) {
-                Report(4, e->window);
+                report(4, e->window);
             }
             break;
         }
@@ -153,7 +153,7 @@ void Watcher::Handle(const xcb_generic_event_t* event) {
             geometry_.erase(e->window);  // known again at its next ConfigureNotify
             std::erase_if(clientInFrame_,
                           [&](const auto& entry) { return entry.second == e->window; });
-            xcb_window_t top = e->parent == root_ ? e->window : TopLevelOf(e->window);
+            xcb_window_t top = e->parent == root_ ? e->window : topLevelOf(e->window);
             if (top != e->window) clientInFrame_[top] = e->window;
             if (auto client = clients_.find(e->window); client != clients_.end()) {
                 client->second.frame = top;
@@ -163,19 +163,19 @@ void Watcher::Handle(const xcb_generic_event_t* event) {
         case XCB_PROPERTY_NOTIFY: {
             auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             if (e->window == root_) {
-                if (e->atom == atoms_.netClientList) SyncClients(true);
+                if (e->atom == atoms_.netClientList) syncClients(true);
                 break;
             }
             auto client = clients_.find(e->window);
             if (client == clients_.end()) break;
             if (e->atom == atoms_.netWmState || e->atom == atoms_.wmState) {
-                auto show = ReadShowState(connection_, atoms_, e->window);
+                auto show = readShowState(connection_, atoms_, e->window);
                 if (show && *show != client->second.show) {
                     client->second.show = *show;
-                    Report(1, e->window);
+                    report(1, e->window);
                 }
             } else if (e->atom == atoms_.frameExtents || e->atom == atoms_.motifWmHints) {
-                if (auto framed = HasFrame(connection_, atoms_, e->window)) {
+                if (auto framed = hasFrame(connection_, atoms_, e->window)) {
                     framed_[e->window] = *framed;
                 }
             }
@@ -186,7 +186,7 @@ void Watcher::Handle(const xcb_generic_event_t* event) {
     }
 }
 
-void Watcher::RememberGeometries() {
+void Watcher::rememberGeometries() {
     pyonproto::Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
     if (!tree) return;
@@ -203,7 +203,7 @@ void Watcher::RememberGeometries() {
     }
 }
 
-bool Watcher::MovedOrSized(xcb_window_t rootChild, const Geometry& now) {
+bool Watcher::movedOrSized(xcb_window_t rootChild, const Geometry& now) {
     auto [known, added] = geometry_.try_emplace(rootChild, now);
     if (added) return true;  // never seen before: it may well have moved
     const bool changed = !(known->second == now);
@@ -211,7 +211,7 @@ bool Watcher::MovedOrSized(xcb_window_t rootChild, const Geometry& now) {
     return changed;
 }
 
-void Watcher::SyncClients(bool report) {
+void Watcher::syncClients(bool report) {
     auto cookie =
         xcb_get_property(connection_, 0, root_, atoms_.netClientList, XCB_ATOM_WINDOW, 0, 1u << 16);
     pyonproto::Reply<xcb_get_property_reply_t> reply(
@@ -219,7 +219,7 @@ void Watcher::SyncClients(bool report) {
     std::unordered_set<xcb_window_t> listed;
     if (reply && reply->format == 32) {
         auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-        int count = int(pyonproto::PropertyValueBytes(reply.get()) / 4);
+        int count = int(pyonproto::propertyValueBytes(reply.get()) / 4);
         listed.insert(windows, windows + count);
     }
 
@@ -229,29 +229,29 @@ void Watcher::SyncClients(bool report) {
     }
     for (xcb_window_t window : gone) {
         if (report) {
-            Closed(window);
+            closed(window);
         } else {
             clients_.erase(window);
         }
     }
     for (xcb_window_t window : listed) {
-        if (!clients_.contains(window)) Track(window);
+        if (!clients_.contains(window)) track(window);
     }
 }
 
-void Watcher::Track(xcb_window_t window) {
+void Watcher::track(xcb_window_t window) {
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
     Client client;
-    client.frame = TopLevelOf(window);
+    client.frame = topLevelOf(window);
     if (client.frame != window) clientInFrame_[client.frame] = window;
-    client.show = ReadShowState(connection_, atoms_, window).value_or(ShowState{});
-    if (auto framed = HasFrame(connection_, atoms_, window)) framed_[window] = *framed;
+    client.show = readShowState(connection_, atoms_, window).value_or(ShowState{});
+    if (auto framed = hasFrame(connection_, atoms_, window)) framed_[window] = *framed;
     clients_[window] = client;
 }
 
-void Watcher::Closed(xcb_window_t window) {
-    Report(4, window);
+void Watcher::closed(xcb_window_t window) {
+    report(4, window);
     // The frame stays known, holding no client, until it is destroyed itself, so that the
     // manager taking it down is not taken for another window's changes.
     if (auto client = clients_.find(window); client != clients_.end()) {
@@ -262,22 +262,22 @@ void Watcher::Closed(xcb_window_t window) {
     framed_.erase(window);
 }
 
-void Watcher::Report(int16_t code, xcb_window_t window) {
-    if (window == XCB_NONE || IsClock(window)) return;
+void Watcher::report(int16_t code, xcb_window_t window) {
+    if (window == XCB_NONE || isClock(window)) return;
     proc_(code, window, 0);
 }
 
-bool Watcher::Framed(xcb_window_t window, int16_t code) {
+bool Watcher::framed(xcb_window_t window, int16_t code) {
     auto known = framed_.find(window);
     if (code == 4 && known != framed_.end()) return known->second;
-    if (auto live = HasFrame(connection_, atoms_, window)) {
+    if (auto live = hasFrame(connection_, atoms_, window)) {
         if (clients_.contains(window)) framed_[window] = *live;
         return *live;
     }
     return known != framed_.end() && known->second;
 }
 
-xcb_window_t Watcher::TopLevelOf(xcb_window_t window) {
+xcb_window_t Watcher::topLevelOf(xcb_window_t window) {
     xcb_window_t at = window;
     for (int depth = 0; depth < kMaxFrameDepth; ++depth) {
         pyonproto::Reply<xcb_query_tree_reply_t> tree(
@@ -290,13 +290,13 @@ xcb_window_t Watcher::TopLevelOf(xcb_window_t window) {
     return window;
 }
 
-xcb_window_t Watcher::ClientOf(xcb_window_t rootChild) const {
+xcb_window_t Watcher::clientOf(xcb_window_t rootChild) const {
     auto frame = clientInFrame_.find(rootChild);
     return frame != clientInFrame_.end() ? frame->second : rootChild;
 }
 
-bool Watcher::IsClock(xcb_window_t window) const {
-    return clock_ != XCB_NONE && (window == clock_ || ClientOf(window) == clock_);
+bool Watcher::isClock(xcb_window_t window) const {
+    return clock_ != XCB_NONE && (window == clock_ || clientOf(window) == clock_);
 }
 
 }  // namespace pyonhook

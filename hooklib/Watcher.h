@@ -23,21 +23,21 @@ class Watcher {
 
     // Connects to the display and starts watching; nothing when there is no display.
     // Windows are already being watched when this returns.
-    static std::unique_ptr<Watcher> Start(xcb_window_t clockWindow, HookProc proc);
+    static std::unique_ptr<Watcher> start(xcb_window_t clockWindow, HookProc proc);
     // Wakes the thread and waits for it to end.
     ~Watcher();
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
     // The watcher whose thread is running the caller, if any.
-    static Watcher* Current();
+    static Watcher* current();
 
     // Called on the watcher's thread: whether `window` has a frame. A closed window can no
     // longer be asked, and a withdrawn one has already lost what made it framed, so for
     // code 4 what was known while it was shown decides.
-    bool Framed(xcb_window_t window, int16_t code);
-    xcb_connection_t* Connection() const { return connection_; }
-    const pyonproto::Atoms& MessageAtoms() const { return messageAtoms_; }
+    bool framed(xcb_window_t window, int16_t code);
+    xcb_connection_t* connection() const { return connection_; }
+    const pyonproto::Atoms& messageAtoms() const { return messageAtoms_; }
 
   private:
     struct Client {
@@ -52,21 +52,21 @@ class Watcher {
     };
 
     Watcher(xcb_connection_t* connection, xcb_window_t clockWindow, HookProc proc);
-    bool Prepare();
-    void Run();
-    void Handle(const xcb_generic_event_t* event);
-    void SyncClients(bool report);
-    void RememberGeometries();
+    bool prepare();
+    void run();
+    void handle(const xcb_generic_event_t* event);
+    void syncClients(bool report);
+    void rememberGeometries();
     // Whether a ConfigureNotify moved or sized the window, rather than only restacked it.
-    bool MovedOrSized(xcb_window_t rootChild, const Geometry& now);
-    void Track(xcb_window_t client);
-    void Closed(xcb_window_t client);
-    void Report(int16_t code, xcb_window_t window);
-    xcb_window_t TopLevelOf(xcb_window_t window);
+    bool movedOrSized(xcb_window_t rootChild, const Geometry& now);
+    void track(xcb_window_t client);
+    void closed(xcb_window_t client);
+    void report(int16_t code, xcb_window_t window);
+    xcb_window_t topLevelOf(xcb_window_t window);
     // The client a child of the root stands for: the client in it (none once that has
     // closed), or the window itself.
-    xcb_window_t ClientOf(xcb_window_t rootChild) const;
-    bool IsClock(xcb_window_t window) const;
+    xcb_window_t clientOf(xcb_window_t rootChild) const;
+    bool isClock(xcb_window_t window) const;
 
     xcb_connection_t* connection_;
     xcb_window_t root_ = XCB_NONE;

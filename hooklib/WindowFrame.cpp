@@ -9,7 +9,7 @@ namespace {
 using pyonproto::Error;
 using pyonproto::Reply;
 
-xcb_get_property_cookie_t AskWords(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
+xcb_get_property_cookie_t askWords(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
     return xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64);
 }
 
@@ -19,17 +19,17 @@ struct Words {
     const uint32_t* data = nullptr;
     int count = 0;
 };
-Words ReadWords(xcb_get_property_reply_t* reply) {
+Words readWords(xcb_get_property_reply_t* reply) {
     Words words;
     if (reply == nullptr || reply->type == XCB_NONE || reply->format != 32) return words;
     words.present = true;
     words.data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-    words.count = int(pyonproto::PropertyValueBytes(reply) / 4);
+    words.count = int(pyonproto::propertyValueBytes(reply) / 4);
     return words;
 }
 
 // The answer to one property question; `gone` is set when the window no longer exists.
-Reply<xcb_get_property_reply_t> Take(xcb_connection_t* c, xcb_get_property_cookie_t cookie,
+Reply<xcb_get_property_reply_t> take(xcb_connection_t* c, xcb_get_property_cookie_t cookie,
                                      bool* gone = nullptr) {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, &error));
@@ -40,9 +40,9 @@ Reply<xcb_get_property_reply_t> Take(xcb_connection_t* c, xcb_get_property_cooki
 
 }  // namespace
 
-FrameAtoms InternFrameAtoms(xcb_connection_t* c) {
+FrameAtoms internFrameAtoms(xcb_connection_t* c) {
     FrameAtoms atoms;
-    pyonproto::InternAtoms(c, {{&atoms.wmState, "WM_STATE"},
+    pyonproto::internAtoms(c, {{&atoms.wmState, "WM_STATE"},
                                {&atoms.frameExtents, "_NET_FRAME_EXTENTS"},
                                {&atoms.motifWmHints, "_MOTIF_WM_HINTS"},
                                {&atoms.netWmState, "_NET_WM_STATE"},
@@ -53,13 +53,13 @@ FrameAtoms InternFrameAtoms(xcb_connection_t* c) {
     return atoms;
 }
 
-std::optional<bool> HasFrame(xcb_connection_t* c, const FrameAtoms& atoms, xcb_window_t window) {
+std::optional<bool> hasFrame(xcb_connection_t* c, const FrameAtoms& atoms, xcb_window_t window) {
     // Every question goes out before the first answer is read: one round trip in all.
     auto attributesCookie = xcb_get_window_attributes(c, window);
     auto geometryCookie = xcb_get_geometry(c, window);
-    auto motifCookie = AskWords(c, window, atoms.motifWmHints);
-    auto stateCookie = AskWords(c, window, atoms.wmState);
-    auto extentsCookie = AskWords(c, window, atoms.frameExtents);
+    auto motifCookie = askWords(c, window, atoms.motifWmHints);
+    auto stateCookie = askWords(c, window, atoms.wmState);
+    auto extentsCookie = askWords(c, window, atoms.frameExtents);
 
     // A window gone meanwhile answers errors instead; they are dropped with the holders.
     xcb_generic_error_t* error = nullptr;
@@ -69,37 +69,37 @@ std::optional<bool> HasFrame(xcb_connection_t* c, const FrameAtoms& atoms, xcb_w
     error = nullptr;
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, &error));
     Error geometryError(error);
-    auto motif = Take(c, motifCookie);
-    auto state = Take(c, stateCookie);
-    auto extents = Take(c, extentsCookie);
+    auto motif = take(c, motifCookie);
+    auto state = take(c, stateCookie);
+    auto extents = take(c, extentsCookie);
     if (!attributes || !geometry) return std::nullopt;
 
     if (attributes->override_redirect) return false;
     // Motif hints: flags, functions, decorations, ...; bit 1 of flags says decorations counts.
     constexpr uint32_t kDecorationsGiven = 1u << 1;
-    Words hints = ReadWords(motif.get());
+    Words hints = readWords(motif.get());
     if (hints.count >= 3 && (hints.data[0] & kDecorationsGiven) && hints.data[2] == 0) {
         return false;
     }
-    if (ReadWords(state.get()).present) {
-        Words frame = ReadWords(extents.get());
+    if (readWords(state.get()).present) {
+        Words frame = readWords(extents.get());
         if (frame.count < 4) return true;
         return (frame.data[0] | frame.data[1] | frame.data[2] | frame.data[3]) != 0;
     }
     return geometry->border_width > 0;
 }
 
-std::optional<ShowState> ReadShowState(xcb_connection_t* c, const FrameAtoms& atoms,
+std::optional<ShowState> readShowState(xcb_connection_t* c, const FrameAtoms& atoms,
                                        xcb_window_t window) {
-    auto netCookie = AskWords(c, window, atoms.netWmState);
-    auto icccmCookie = AskWords(c, window, atoms.wmState);
+    auto netCookie = askWords(c, window, atoms.netWmState);
+    auto icccmCookie = askWords(c, window, atoms.wmState);
     bool gone = false;
-    auto net = Take(c, netCookie, &gone);
-    auto icccm = Take(c, icccmCookie, &gone);
+    auto net = take(c, netCookie, &gone);
+    auto icccm = take(c, icccmCookie, &gone);
     if (gone) return std::nullopt;
 
     ShowState show;
-    Words states = ReadWords(net.get());
+    Words states = readWords(net.get());
     for (int i = 0; i < states.count; ++i) {
         if (states.data[i] == atoms.stateHidden) show.hidden = true;
         if (states.data[i] == atoms.stateMaxVert || states.data[i] == atoms.stateMaxHorz) {
@@ -107,7 +107,7 @@ std::optional<ShowState> ReadShowState(xcb_connection_t* c, const FrameAtoms& at
         }
     }
     constexpr uint32_t kIconicState = 3;
-    Words wmState = ReadWords(icccm.get());
+    Words wmState = readWords(icccm.get());
     if (wmState.count >= 1 && wmState.data[0] == kIconicState) show.hidden = true;
     return show;
 }

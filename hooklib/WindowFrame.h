@@ -19,7 +19,7 @@ struct FrameAtoms {
     xcb_atom_t netClientList = XCB_NONE;  // _NET_CLIENT_LIST
 };
 
-FrameAtoms InternFrameAtoms(xcb_connection_t* c);
+FrameAtoms internFrameAtoms(xcb_connection_t* c);
 
 // The answer for a window that still exists; nothing when it cannot be looked at any more.
 //   - override-redirect windows and windows that asked for no decorations: never;
@@ -27,7 +27,7 @@ FrameAtoms InternFrameAtoms(xcb_connection_t* c);
 //     (_NET_FRAME_EXTENTS not all 0), or, where it says nothing, always;
 //   - every other window (child windows, top-level windows without a manager): when X
 //     itself draws a border around it.
-std::optional<bool> HasFrame(xcb_connection_t* c, const FrameAtoms& atoms, xcb_window_t window);
+std::optional<bool> hasFrame(xcb_connection_t* c, const FrameAtoms& atoms, xcb_window_t window);
 
 // The window's minimised and maximised states, as the manager reports them.
 struct ShowState {
@@ -35,7 +35,7 @@ struct ShowState {
     bool maximized = false;
     bool operator==(const ShowState&) const = default;
 };
-std::optional<ShowState> ReadShowState(xcb_connection_t* c, const FrameAtoms& atoms,
+std::optional<ShowState> readShowState(xcb_connection_t* c, const FrameAtoms& atoms,
                                        xcb_window_t window);
 
 }  // namespace pyonhook

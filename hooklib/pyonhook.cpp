@@ -37,14 +37,14 @@ xcb_connection_t* direct = nullptr;
 pyonhook::FrameAtoms directFrameAtoms;
 pyonproto::Atoms directMessageAtoms;
 
-void StopWatcher() {
+void stopWatcher() {
     std::lock_guard lock(watcherLock);
     delete watcher;
     watcher = nullptr;
     watcherHandle = 0;
 }
 
-xcb_connection_t* DirectConnection() {
+xcb_connection_t* directConnection() {
     if (direct != nullptr && xcb_connection_has_error(direct)) {
         xcb_disconnect(direct);
         direct = nullptr;
@@ -56,21 +56,21 @@ xcb_connection_t* DirectConnection() {
             return nullptr;
         }
         direct = c;
-        directFrameAtoms = pyonhook::InternFrameAtoms(c);
-        directMessageAtoms = pyonproto::InternAtoms(c);
+        directFrameAtoms = pyonhook::internFrameAtoms(c);
+        directMessageAtoms = pyonproto::internAtoms(c);
     }
     return direct;
 }
 
-void AskClockToRepaint(xcb_connection_t* c, const pyonproto::Atoms& atoms) {
+void askClockToRepaint(xcb_connection_t* c, const pyonproto::Atoms& atoms) {
     const uint32_t clock = clockWindow;
     if (clock == 0) return;
-    pyonproto::Send(c, atoms, clock,
+    pyonproto::send(c, atoms, clock,
                     pyonproto::Message{pyonproto::pyonclock::kRepaint, 0, 0, 0, 0});
 }
 
 // The time of day in seconds; tests pin it through PYONHOOK_TEST_TIME.
-int64_t Now() {
+int64_t now() {
     if (const char* pinned = std::getenv("PYONHOOK_TEST_TIME")) {
         char* end = nullptr;
         errno = 0;
@@ -81,9 +81,9 @@ int64_t Now() {
 }
 
 // The library entry: the library's own file, found from one of its own functions.
-__attribute__((constructor)) void LibraryEntry() {
+__attribute__((constructor)) void libraryEntry() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&LibraryEntry), &info) == 0 || info.dli_fname == nullptr) {
+    if (dladdr(reinterpret_cast<void*>(&libraryEntry), &info) == 0 || info.dli_fname == nullptr) {
         return;
     }
     // A library loaded by a relative path is named relative to the folder it was loaded
@@ -107,8 +107,8 @@ __attribute__((constructor)) void LibraryEntry() {
 
 // Unloading the library without WEP (dlclose, or the program ending) must still stop the
 // watcher: its thread runs code of this library.
-__attribute__((destructor)) void LibraryExit() {
-    StopWatcher();
+__attribute__((destructor)) void libraryExit() {
+    stopWatcher();
     std::lock_guard lock(directLock);
     if (direct != nullptr) xcb_disconnect(direct);
     direct = nullptr;
@@ -125,7 +125,7 @@ __attribute__((visibility("default"))) uint32_t PYONHOOKSTART(uint32_t window) {
     watcher = nullptr;
     watcherHandle = 0;
     clockWindow = window;
-    watcher = pyonhook::Watcher::Start(window, &PYONHOOKPROC).release();
+    watcher = pyonhook::Watcher::start(window, &PYONHOOKPROC).release();
     if (watcher != nullptr) {
         if (++watchersStarted == 0) watchersStarted = 1;
         watcherHandle = watchersStarted;
@@ -143,15 +143,15 @@ __attribute__((visibility("default"))) int16_t PYONSETTOPMOST(int16_t flag) {
 __attribute__((visibility("default"))) int32_t PYONHOOKPROC(int16_t code, uint32_t wParam,
                                                             int32_t) {
     if ((code != 0 && code != 1 && code != 4) || topmostFlag == 0) return 0;
-    if (pyonhook::Watcher* own = pyonhook::Watcher::Current()) {
-        if (own->Framed(wParam, code)) AskClockToRepaint(own->Connection(), own->MessageAtoms());
+    if (pyonhook::Watcher* own = pyonhook::Watcher::current()) {
+        if (own->framed(wParam, code)) askClockToRepaint(own->connection(), own->messageAtoms());
         return 0;
     }
     std::lock_guard lock(directLock);
-    xcb_connection_t* c = DirectConnection();
+    xcb_connection_t* c = directConnection();
     if (c == nullptr) return 0;
-    if (pyonhook::HasFrame(c, directFrameAtoms, wParam).value_or(false)) {
-        AskClockToRepaint(c, directMessageAtoms);
+    if (pyonhook::hasFrame(c, directFrameAtoms, wParam).value_or(false)) {
+        askClockToRepaint(c, directMessageAtoms);
     }
     // Nobody reads this connection's events; the errors about windows gone would pile up.
     while (pyonproto::Event event{xcb_poll_for_event(c)}) {
@@ -160,11 +160,11 @@ __attribute__((visibility("default"))) int32_t PYONHOOKPROC(int16_t code, uint32
 }
 
 __attribute__((visibility("default"))) int16_t GETDANCEFILENAME(uint32_t, char* buffer) {
-    return pyonhook::PickDanceFile(instance, Now(), buffer);
+    return pyonhook::pickDanceFile(instance, now(), buffer);
 }
 
 __attribute__((visibility("default"))) int16_t WEP(int16_t) {
-    StopWatcher();
+    stopWatcher();
     return 1;
 }
 }

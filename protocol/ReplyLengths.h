@@ -11,7 +11,7 @@ namespace pyonproto {
 
 // The bytes of a property's value: value_len items of format / 8 bytes, or 0 when that is
 // more than the reply holds or the format is none of 8, 16 and 32.
-inline uint32_t PropertyValueBytes(const xcb_get_property_reply_t* reply) {
+inline uint32_t propertyValueBytes(const xcb_get_property_reply_t* reply) {
     if (reply == nullptr) return 0;
     if (reply->format != 8 && reply->format != 16 && reply->format != 32) return 0;
     const uint64_t said = uint64_t(reply->value_len) * (reply->format / 8);

@@ -12,15 +12,15 @@ namespace pyonproto {
 namespace {
 
 // A property's bytes from its reply, or nothing when the window has no such property.
-std::optional<std::string> Text(const xcb_get_property_reply_t* reply) {
+std::optional<std::string> text(const xcb_get_property_reply_t* reply) {
     if (reply == nullptr || reply->type == XCB_NONE || reply->format != 8) return std::nullopt;
     return std::string(static_cast<const char*>(
                            xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(reply))),
-                       size_t(PropertyValueBytes(reply)));
+                       size_t(propertyValueBytes(reply)));
 }
 
 // The class part of WM_CLASS: the second of its two zero-ended strings.
-std::optional<std::string> ClassPart(const std::string& wmClass) {
+std::optional<std::string> classPart(const std::string& wmClass) {
     size_t firstEnd = wmClass.find('\0');
     if (firstEnd == std::string::npos) return std::nullopt;
     std::string cls = wmClass.substr(firstEnd + 1);
@@ -28,7 +28,7 @@ std::optional<std::string> ClassPart(const std::string& wmClass) {
     return cls;
 }
 
-xcb_get_property_cookie_t Ask(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+xcb_get_property_cookie_t ask(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
                               xcb_atom_t type) {
     return xcb_get_property(c, 0, w, property, type, 0, 1024);
 }
@@ -36,7 +36,7 @@ xcb_get_property_cookie_t Ask(xcb_connection_t* c, xcb_window_t w, xcb_atom_t pr
 // The windows down to three levels below the root, in the order of a depth-first walk.
 // Each level's trees are asked for all at once, so the walk costs three round trips
 // however many windows there are.
-std::vector<xcb_window_t> WindowsBelow(xcb_connection_t* c, xcb_window_t root) {
+std::vector<xcb_window_t> windowsBelow(xcb_connection_t* c, xcb_window_t root) {
     std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> children;
     std::vector<xcb_window_t> level{root};
     for (int depth = 1; depth <= 3 && !level.empty(); ++depth) {
@@ -69,7 +69,7 @@ std::vector<xcb_window_t> WindowsBelow(xcb_connection_t* c, xcb_window_t root) {
     return order;
 }
 
-bool SendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type,
+bool sendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type,
                        const uint32_t (&data)[5]) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
@@ -83,7 +83,7 @@ bool SendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type,
 
 }  // namespace
 
-void InternAtoms(xcb_connection_t* c, std::initializer_list<AtomRequest> requests) {
+void internAtoms(xcb_connection_t* c, std::initializer_list<AtomRequest> requests) {
     std::vector<xcb_intern_atom_cookie_t> cookies;
     cookies.reserve(requests.size());
     for (const AtomRequest& r : requests) {
@@ -96,15 +96,15 @@ void InternAtoms(xcb_connection_t* c, std::initializer_list<AtomRequest> request
     }
 }
 
-xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     xcb_atom_t atom = XCB_NONE;
-    InternAtoms(c, {{&atom, name}});
+    internAtoms(c, {{&atom, name}});
     return atom;
 }
 
-Atoms InternAtoms(xcb_connection_t* c) {
+Atoms internAtoms(xcb_connection_t* c) {
     Atoms atoms;
-    InternAtoms(c, {{&atoms.message, kMessageAtom},
+    internAtoms(c, {{&atoms.message, kMessageAtom},
                     {&atoms.reply, kReplyAtom},
                     {&atoms.buffer, kBufferAtom},
                     {&atoms.utf8String, "UTF8_STRING"},
@@ -112,19 +112,19 @@ Atoms InternAtoms(xcb_connection_t* c) {
     return atoms;
 }
 
-bool Send(xcb_connection_t* c, const Atoms& atoms, xcb_window_t to, const Message& m) {
+bool send(xcb_connection_t* c, const Atoms& atoms, xcb_window_t to, const Message& m) {
     const uint32_t data[5] = {m.number, uint32_t(m.wParam), uint32_t(m.lParam), m.replyWindow,
                               m.serial};
-    return SendClientMessage(c, to, atoms.message, data);
+    return sendClientMessage(c, to, atoms.message, data);
 }
 
-bool SendReply(xcb_connection_t* c, const Atoms& atoms, xcb_window_t to, uint32_t serial,
+bool sendReply(xcb_connection_t* c, const Atoms& atoms, xcb_window_t to, uint32_t serial,
                int32_t result) {
     const uint32_t data[5] = {serial, uint32_t(result), 0, 0, 0};
-    return SendClientMessage(c, to, atoms.reply, data);
+    return sendClientMessage(c, to, atoms.reply, data);
 }
 
-std::optional<Message> Decode(const Atoms& atoms, const xcb_client_message_event_t& event) {
+std::optional<Message> decode(const Atoms& atoms, const xcb_client_message_event_t& event) {
     if (event.type != atoms.message || event.format != 32) return std::nullopt;
     const uint32_t* d = event.data.data32;
     return Message{d[0], int32_t(d[1]), int32_t(d[2]), d[3], d[4]};
@@ -132,28 +132,28 @@ std::optional<Message> Decode(const Atoms& atoms, const xcb_client_message_event
 
 xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::string& windowClass,
                         const std::string* title) {
-    const std::vector<xcb_window_t> found = FindWindows(c, atoms, windowClass, title, 1);
+    const std::vector<xcb_window_t> found = findWindows(c, atoms, windowClass, title, 1);
     return found.empty() ? 0 : found.front();
 }
 
-std::vector<xcb_window_t> FindWindows(xcb_connection_t* c, const Atoms& atoms,
+std::vector<xcb_window_t> findWindows(xcb_connection_t* c, const Atoms& atoms,
                                       const std::string& windowClass, const std::string* title,
                                       size_t most) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
     if (screen.rem == 0) return {};
-    const std::vector<xcb_window_t> windows = WindowsBelow(c, screen.data->root);
+    const std::vector<xcb_window_t> windows = windowsBelow(c, screen.data->root);
 
     // Every window's class in one round trip, then the titles of those of the class.
     std::vector<xcb_get_property_cookie_t> classCookies;
     classCookies.reserve(windows.size());
     for (xcb_window_t w : windows)
-        classCookies.push_back(Ask(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
+        classCookies.push_back(ask(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
     std::vector<xcb_window_t> ofTheClass;
     for (size_t i = 0; i < windows.size(); ++i) {
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, classCookies[i], nullptr));
-        auto wmClass = Text(reply.get());
-        if (wmClass && ClassPart(*wmClass) == windowClass) ofTheClass.push_back(windows[i]);
+        auto wmClass = text(reply.get());
+        if (wmClass && classPart(*wmClass) == windowClass) ofTheClass.push_back(windows[i]);
     }
     if (title == nullptr) {
         if (ofTheClass.size() > most) ofTheClass.resize(most);
@@ -166,8 +166,8 @@ std::vector<xcb_window_t> FindWindows(xcb_connection_t* c, const Atoms& atoms,
     std::vector<TitleCookies> titleCookies;
     titleCookies.reserve(ofTheClass.size());
     for (xcb_window_t w : ofTheClass) {
-        titleCookies.push_back({Ask(c, w, atoms.netWmName, atoms.utf8String),
-                                Ask(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY)});
+        titleCookies.push_back({ask(c, w, atoms.netWmName, atoms.utf8String),
+                                ask(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY)});
     }
     std::vector<xcb_window_t> found;
     for (size_t i = 0; i < ofTheClass.size(); ++i) {
@@ -176,8 +176,8 @@ std::vector<xcb_window_t> FindWindows(xcb_connection_t* c, const Atoms& atoms,
             xcb_get_property_reply(c, titleCookies[i].netWmName, nullptr));
         Reply<xcb_get_property_reply_t> old(
             xcb_get_property_reply(c, titleCookies[i].wmName, nullptr));
-        auto name = Text(net.get());
-        if (!name) name = Text(old.get());
+        auto name = text(net.get());
+        if (!name) name = text(old.get());
         if (found.size() < most && name && *name == *title) found.push_back(ofTheClass[i]);
     }
     return found;

@@ -33,7 +33,7 @@ struct AtomRequest {
     xcb_atom_t* atom;
     const char* name;
 };
-void InternAtoms(xcb_connection_t* c, std::initializer_list<AtomRequest> requests);
+void internAtoms(xcb_connection_t* c, std::initializer_list<AtomRequest> requests);
 
 struct Atoms {
     xcb_atom_t message = XCB_NONE;  // _PYON_MESSAGE
@@ -43,10 +43,10 @@ struct Atoms {
     xcb_atom_t netWmName = XCB_NONE;
 };
 
-Atoms InternAtoms(xcb_connection_t* c);
+Atoms internAtoms(xcb_connection_t* c);
 
 // One atom by name (one round trip); XCB_NONE when the connection is broken.
-xcb_atom_t InternAtom(xcb_connection_t* c, const char* name);
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name);
 
 struct Message {
     uint32_t number = 0;
@@ -58,14 +58,14 @@ struct Message {
 
 // Sends `m` to `to` (propagate false, event mask 0) and flushes. Answers false when the
 // connection is broken; a window that no longer exists is an X error, not a failure here.
-bool Send(xcb_connection_t* c, const Atoms& atoms, xcb_window_t to, const Message& m);
+bool send(xcb_connection_t* c, const Atoms& atoms, xcb_window_t to, const Message& m);
 
 // Sends a reply (type _PYON_REPLY) for the message with `serial`.
-bool SendReply(xcb_connection_t* c, const Atoms& atoms, xcb_window_t to, uint32_t serial,
+bool sendReply(xcb_connection_t* c, const Atoms& atoms, xcb_window_t to, uint32_t serial,
                int32_t result);
 
 // The message carried by a ClientMessage event, when it is one of ours.
-std::optional<Message> Decode(const Atoms& atoms, const xcb_client_message_event_t& event);
+std::optional<Message> decode(const Atoms& atoms, const xcb_client_message_event_t& event);
 
 // The first window (depth-first over the root's tree, down to three levels below it)
 // whose WM_CLASS class part is `windowClass` and, when `title` is given, whose title
@@ -74,7 +74,7 @@ xcb_window_t FindWindow(xcb_connection_t* c, const Atoms& atoms, const std::stri
                         const std::string* title);
 
 // Every such window, in the same order, `most` of them at the most.
-std::vector<xcb_window_t> FindWindows(xcb_connection_t* c, const Atoms& atoms,
+std::vector<xcb_window_t> findWindows(xcb_connection_t* c, const Atoms& atoms,
                                       const std::string& windowClass, const std::string* title,
                                       size_t most = SIZE_MAX);
 

@@ -13,13 +13,13 @@ namespace {
 
 constexpr const char* kCodePage = "windows-31j";
 
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 // The reader splits an unquoted item at a comma and trims blanks around it, and takes an
 // item that begins with a double quote as quoted.
 bool NeedsQuotes(const QString& text) {
     if (text.isEmpty()) return false;
-    return text.contains(u',') || IsBlank(text.front()) || IsBlank(text.back()) ||
+    return text.contains(u',') || isBlank(text.front()) || isBlank(text.back()) ||
            text.front() == u'"';
 }
 
@@ -160,7 +160,7 @@ OpenedDance ParseDance(const QByteArray& bytes) {
     int numbers = 0, notNumbers = 0, outside = 0;
     while (!reader.atEnd()) {
         const QByteArray item = reader.next();
-        const std::optional<int32_t> pose = pyon::ParseRoundedDecimal(item);
+        const std::optional<int32_t> pose = pyon::parseRoundedDecimal(item);
         if (!pose) {
             if (!item.isEmpty()) ++notNumbers;
             continue;

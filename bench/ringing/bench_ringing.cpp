@@ -16,6 +16,7 @@
 #include "BenchTiming.h"
 #include "clockwindow/Ringing.h"
 #include "platform/ComPorts.h"
+#include "pyonmessages.h"
 #include "x11/X11CompanionLink.h"
 
 using namespace pyon;
@@ -114,10 +115,10 @@ int main(int argc, char** argv) {
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
         const double roundTripNs = nsPerCall(
             200, [&] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); });
-        const QByteArray title = fuwa::kTitle;
+        const QByteArray title = pyonproto::fuwa::kTitle;
         report("FindWindow, companion not running",
-               nsPerCall(20, [&] { link.FindWindow(fuwa::kClass, &title); }), roundTripNs,
-               "one X round trip");
+               nsPerCall(20, [&] { link.FindWindow(pyonproto::fuwa::kClass, &title); }),
+               roundTripNs, "one X round trip");
         xcb_disconnect(c);
     }
     return 0;

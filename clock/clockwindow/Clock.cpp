@@ -36,7 +36,7 @@ void Clock::start() {
 }
 
 void Clock::scheduleTimer2() {
-    const std::optional<uint32_t> sleep = Timer2Sleep(timer2Origin_, services_.time.uptimeMs(),
+    const std::optional<uint32_t> sleep = timer2Sleep(timer2Origin_, services_.time.uptimeMs(),
                                                       program_.settings, program_.LastDanceChange);
     if (sleep)
         Timer2.start(int(*sleep));
@@ -85,7 +85,7 @@ void Clock::openSettingsDialog(QWidget& parent) {
         },
         [this] { requestRepaint(); },
     };
-    OpenSettingsDialog(std::move(links), &parent);
+    pyon::openSettingsDialog(std::move(links), &parent);
     // Whatever the dialog did, Timer2 may now have to wake sooner or later.
     scheduleTimer2();
 }

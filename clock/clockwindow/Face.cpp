@@ -17,19 +17,19 @@ QPoint handEnd(QPoint centre, int length, double degrees) {
            QPoint(int(std::lround(length * std::cos(a))), int(std::lround(length * std::sin(a))));
 }
 
-void Plot(QImage& surface, int x, int y, QRgb colour) {
+void plot(QImage& surface, int x, int y, QRgb colour) {
     if (x < 0 || y < 0 || x >= surface.width() || y >= surface.height()) return;
     reinterpret_cast<QRgb*>(surface.scanLine(y))[x] = colour;
 }
 
 // A one-pixel line, both ends included, stepping as Bresenham's does.
-void Line1(QImage& surface, QPoint from, QPoint to, QRgb colour) {
+void line1(QImage& surface, QPoint from, QPoint to, QRgb colour) {
     int x = from.x(), y = from.y();
     const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
     const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        Plot(surface, x, y, colour);
+        plot(surface, x, y, colour);
         if (x == to.x() && y == to.y()) break;
         const int e2 = 2 * err;
         if (e2 >= dy) err += dy, x += sx;
@@ -39,7 +39,7 @@ void Line1(QImage& surface, QPoint from, QPoint to, QRgb colour) {
 
 // A line three pixels wide with round ends: every pixel within 1.5 of the segment, so it
 // lies evenly around the one-pixel line between the same points.
-void Line3(QImage& surface, QPoint from, QPoint to, QRgb colour) {
+void line3(QImage& surface, QPoint from, QPoint to, QRgb colour) {
     const QRect box = QRect(from, to).normalized().adjusted(-2, -2, 2, 2) & surface.rect();
     const double vx = to.x() - from.x(), vy = to.y() - from.y();
     const double len2 = vx * vx + vy * vy;
@@ -55,8 +55,8 @@ void Line3(QImage& surface, QPoint from, QPoint to, QRgb colour) {
 }
 
 void drawHand(QImage& surface, QPoint centre, QPoint end, QRgb colour) {
-    Line3(surface, centre, end, colour);
-    Line1(surface, centre, end, 0xffffffff);
+    line3(surface, centre, end, colour);
+    line1(surface, centre, end, 0xffffffff);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ double drawnHourAngle(const HandAngleSet& angles) {
 void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre) {
     // Drawn pixel by pixel: no antialiasing, and no painter to set up twice a second.
     if (surface.depth() != 32) return;
-    Line1(surface, centre, handEnd(centre, 40, angles.SecondAngle), 0xff000000);
+    line1(surface, centre, handEnd(centre, 40, angles.SecondAngle), 0xff000000);
     drawHand(surface, centre, handEnd(centre, 35, angles.MinuteAngle), qRgb(190, 0, 0));
     drawHand(surface, centre, handEnd(centre, 25, drawnHourAngle(angles)), qRgb(0, 0, 190));
 }

@@ -12,6 +12,7 @@
 #include "clockwindow/StopButton.h"
 #include "platform/PixelScale.h"
 #include "platform/Twips.h"
+#include "pyonmessages.h"
 
 namespace pyon {
 namespace {
@@ -59,7 +60,7 @@ int shiftCode(Qt::KeyboardModifiers m) {
 
 Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("ぴょんぴょん時計"));
+    setWindowTitle(QString::fromUtf8(pyonproto::pyonclock::kTitle));
     setWindowIcon(programIcon());
     // Everything shown in the window arrives from the rules' pictures.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -145,7 +146,7 @@ WindowId Form1::clockWindow() { return WindowId(winId()); }
 
 int Form1::twipsPerPixel() {
     const QScreen* s = screen();
-    return TwipsPerPixelFor(s ? s->logicalDotsPerInchX() : 96.0);
+    return twipsPerPixelFor(s ? s->logicalDotsPerInchX() : 96.0);
 }
 
 QRect Form1::windowRect() { return QRect(place(), size()); }

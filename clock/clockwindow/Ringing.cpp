@@ -3,8 +3,13 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "pyonmessages.h"
+
 namespace pyon {
 namespace {
+
+namespace kira = pyonproto::kira;
+namespace fuwa = pyonproto::fuwa;
 
 // The bell cells of the frame sheet: the image in column 8, its mask in column 9,
 // one row per phase.
@@ -95,7 +100,7 @@ void Ringer::ringingStep(QImage& DisplayArea, const QImage& PyonData) {
 
     const bool signalStyle = isTrue(settings_.AlarmWaveStandard) || !state_.AlarmRinging;
     if (state_.RingPhase == 0 && signalStyle) {
-        if (isTrue(settings_.KiraSwitch)) sendToKira(kira::kTick, 0);
+        if (isTrue(settings_.KiraSwitch)) sendToKira(kira::kTick, kira::kStroke);
         if (isTrue(settings_.TimeBeep)) playUnderQuietRule();
         if (isTrue(settings_.MouseLink)) {
             const QByteArray title = fuwa::kTitle;
@@ -104,7 +109,7 @@ void Ringer::ringingStep(QImage& DisplayArea, const QImage& PyonData) {
             }
         }
     } else if (isTrue(settings_.KiraSwitch)) {
-        sendToKira(kira::kTick, 2);
+        sendToKira(kira::kTick, kira::kOtherTick);
     }
     if (state_.RingPhase == 0 && !isTrue(settings_.AlarmWaveStandard) && state_.AlarmRinging) {
         playUnderQuietRule();  // an alarm with its own wave file sounds whatever TimeBeep says

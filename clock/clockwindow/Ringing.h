@@ -27,19 +27,6 @@ class RingHost {
     virtual WindowId clockWindow() = 0;
 };
 
-// The companions' window messages and how they are found.
-namespace kira {
-inline constexpr const char* kClass = "TEMARI_ChildPyonPyon";
-inline constexpr uint32_t kStart = 0x0C00;
-inline constexpr uint32_t kEnd = 0x0C01;
-inline constexpr uint32_t kTick = 0x0C02;
-}  // namespace kira
-namespace fuwa {
-inline constexpr const char* kClass = "TEMARI'S_FUWAFUWA";
-inline constexpr const char* kTitle = "ぴょんぴょん";
-inline constexpr uint32_t kPlay = 0x0464;
-}  // namespace fuwa
-
 // The hour and minute of AlarmTime: each of the two halves is one or two digits,
 // right-aligned with a blank (" 730" is 7:30, "12 0" is 12:00). Anything else, or a time
 // that is not on the clock (25:00, 7:60), is no alarm time at all: such an alarm never rings.

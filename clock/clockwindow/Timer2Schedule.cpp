@@ -2,7 +2,7 @@
 
 namespace pyon {
 
-std::optional<uint32_t> Timer2Sleep(uint32_t origin, uint32_t now, const Settings& settings,
+std::optional<uint32_t> timer2Sleep(uint32_t origin, uint32_t now, const Settings& settings,
                                     uint32_t LastDanceChange) {
     // Uptimes wrap at 2^32; their differences are taken in the same unsigned arithmetic.
     const uint32_t next = origin + ((now - origin) / kTimer2Interval + 1) * kTimer2Interval;

@@ -17,7 +17,7 @@ constexpr uint32_t kTimer2Interval = 300;
 
 // Milliseconds from `now` to that firing; nothing when no firing can act until a setting
 // changes. `origin` is the uptime at which the beat began.
-std::optional<uint32_t> Timer2Sleep(uint32_t origin, uint32_t now, const Settings& settings,
+std::optional<uint32_t> timer2Sleep(uint32_t origin, uint32_t now, const Settings& settings,
                                     uint32_t LastDanceChange);
 
 }  // namespace pyon

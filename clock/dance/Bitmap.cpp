@@ -69,7 +69,7 @@ struct Header {
     qint64 dataAt = 0;         // bfOffBits
 };
 
-std::optional<Header> ReadHeader(const Bytes& b) {
+std::optional<Header> readHeader(const Bytes& b) {
     if (!b.has(0, kFileHeaderBytes + 4) || b.u8(0) != 'B' || b.u8(1) != 'M') return std::nullopt;
     Header h;
     h.dataAt = b.u32(10);
@@ -158,7 +158,7 @@ QImage Canvas(const Header& h) {
     return image;
 }
 
-std::optional<QImage> DecodeRows(const Bytes& b, const Header& h, const std::vector<QRgb>& table) {
+std::optional<QImage> decodeRows(const Bytes& b, const Header& h, const std::vector<QRgb>& table) {
     const qint64 stride = (h.width * h.bitCount + 31) / 32 * 4;
     if (!b.has(h.dataAt, stride * h.height)) return std::nullopt;
     QImage image = Canvas(h);
@@ -199,7 +199,7 @@ std::optional<QImage> DecodeRows(const Bytes& b, const Header& h, const std::vec
 // RLE8 and RLE4: the stream may move on without writing (line ends, deltas, an early end of
 // the picture). Positions only ever move forward, so every pixel is written at most once,
 // and the picture is kept only when all of them were.
-std::optional<QImage> DecodeRunLengths(const Bytes& b, const Header& h,
+std::optional<QImage> decodeRunLengths(const Bytes& b, const Header& h,
                                        const std::vector<QRgb>& table) {
     QImage image = Canvas(h);
     if (image.isNull()) return std::nullopt;
@@ -252,7 +252,7 @@ std::optional<QImage> DecodeRunLengths(const Bytes& b, const Header& h,
 
 std::optional<QImage> decodeBitmap(QByteArrayView file) {
     const Bytes b(file);
-    std::optional<Header> h = ReadHeader(b);
+    std::optional<Header> h = readHeader(b);
     if (!h) return std::nullopt;
     std::vector<QRgb> table;
     table.reserve(size_t(h->colours));
@@ -260,8 +260,8 @@ std::optional<QImage> decodeBitmap(QByteArrayView file) {
         const qint64 e = h->tableAt + i * h->colourBytes;
         table.push_back(Opaque(b.u8(e + 2), b.u8(e + 1), b.u8(e)));
     }
-    if (h->compression == kRle8 || h->compression == kRle4) return DecodeRunLengths(b, *h, table);
-    return DecodeRows(b, *h, table);
+    if (h->compression == kRle8 || h->compression == kRle4) return decodeRunLengths(b, *h, table);
+    return decodeRows(b, *h, table);
 }
 
 std::optional<QImage> loadBitmapFile(const QByteArray& name) {

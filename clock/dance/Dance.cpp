@@ -87,7 +87,7 @@ bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
     int count = 0;
     while (!reader.atEnd()) {
         // Empty items (",," or a blank line) are not numbers and are skipped like "x".
-        std::optional<int32_t> pose = ParseRoundedDecimal(reader.next());
+        std::optional<int32_t> pose = parseRoundedDecimal(reader.next());
         if (!pose) continue;
         if (*pose < INT16_MIN || *pose > INT16_MAX) return true;
         if (count == kDanceEntries) return true;

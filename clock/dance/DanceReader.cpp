@@ -95,7 +95,7 @@ QByteArray DanceReader::next() {
     return data_.mid(start, end - start);
 }
 
-std::optional<int32_t> ParseRoundedDecimal(const QByteArray& item) {
+std::optional<int32_t> parseRoundedDecimal(const QByteArray& item) {
     const qsizetype n = item.size();
     qsizetype i = 0;
     bool negative = false;

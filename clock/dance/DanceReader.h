@@ -44,6 +44,6 @@ class DanceReader {
 // "2." and "-0.50" count; exponents, inner blanks and hex do not), rounded to the nearest
 // whole number with halves to the even neighbour. Values too large for 32 bits come back
 // clamped, so the caller's range check still refuses them.
-std::optional<int32_t> ParseRoundedDecimal(const QByteArray& item);
+std::optional<int32_t> parseRoundedDecimal(const QByteArray& item);
 
 }  // namespace pyon

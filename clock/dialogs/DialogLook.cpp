@@ -9,7 +9,7 @@
 
 namespace pyon {
 
-int DialogTwipsPerPixel(const QWidget* widget) {
+int dialogTwipsPerPixel(const QWidget* widget) {
     const QScreen* s = widget != nullptr && widget->screen() != nullptr
                            ? widget->screen()
                            : QGuiApplication::primaryScreen();
@@ -17,12 +17,12 @@ int DialogTwipsPerPixel(const QWidget* widget) {
     return dpi > 0 ? qRound(1440.0 / dpi) : 15;
 }
 
-void PlaceTwips(QWidget* control, int left, int top, int width, int height) {
-    const int tpp = DialogTwipsPerPixel(control);
+void placeTwips(QWidget* control, int left, int top, int width, int height) {
+    const int tpp = dialogTwipsPerPixel(control);
     control->setGeometry(left / tpp, top / tpp, width / tpp, height / tpp);
 }
 
-QFont DialogFont(double points, bool bold) {
+QFont dialogFont(double points, bool bold) {
     QFont font;
     font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
                       QStringLiteral("IPAゴシック"), QStringLiteral("Noto Sans CJK JP")});
@@ -32,7 +32,7 @@ QFont DialogFont(double points, bool bold) {
     return font;
 }
 
-void ApplyDialogLook(QWidget* dialog, int width, int height) {
+void applyDialogLook(QWidget* dialog, int width, int height) {
     QPalette palette = dialog->palette();
     const QColor green(0, 128, 0);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -42,12 +42,12 @@ void ApplyDialogLook(QWidget* dialog, int width, int height) {
     palette.setColor(QPalette::Disabled, QPalette::Window, green);
     dialog->setPalette(palette);
     dialog->setAutoFillBackground(true);
-    dialog->setFont(DialogFont(9.6, false));
-    const int tpp = DialogTwipsPerPixel(dialog);
+    dialog->setFont(dialogFont(9.6, false));
+    const int tpp = dialogTwipsPerPixel(dialog);
     dialog->setFixedSize(width / tpp, height / tpp);
 }
 
-void CentreOnScreen(QWidget* window) {
+void centreOnScreen(QWidget* window) {
     const QScreen* s =
         window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
     if (s == nullptr) return;
@@ -57,12 +57,12 @@ void CentreOnScreen(QWidget* window) {
                  screen.y() + (screen.height() - size.height()) / 2);
 }
 
-void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
+void showMessage(QWidget* parent, const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }
 
-QString DisplayName(const QByteArray& name) {
+QString displayName(const QByteArray& name) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(name);
     if (!utf8.hasError()) return text;
@@ -74,7 +74,7 @@ QString DisplayName(const QByteArray& name) {
     return QString::fromUtf8(name);
 }
 
-QString ShiftJisText(const QByteArray& bytes) {
+QString shiftJisText(const QByteArray& bytes) {
     QStringDecoder sjis("windows-31j");
     return sjis.isValid() ? sjis(bytes) : QString::fromLatin1(bytes);
 }

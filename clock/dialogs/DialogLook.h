@@ -9,29 +9,29 @@ class QWidget;
 namespace pyon {
 
 // Twips per pixel of the screen `widget` is on: 1440 / logical DPI (15 at 96 DPI).
-int DialogTwipsPerPixel(const QWidget* widget);
+int dialogTwipsPerPixel(const QWidget* widget);
 
 // Places `control` at a rectangle given in twips, relative to its container.
-void PlaceTwips(QWidget* control, int left, int top, int width, int height);
+void placeTwips(QWidget* control, int left, int top, int width, int height);
 
 // The dialogs' face "ＭＳ ゴシック" (IPAGothic stands for it) at `points`.
-QFont DialogFont(double points, bool bold);
+QFont dialogFont(double points, bool bold);
 
 // The look every dialog shares: dark green (0, 128, 0) with white text. `width` and
 // `height` (twips) are the area the controls are laid out in.
-void ApplyDialogLook(QWidget* dialog, int width, int height);
+void applyDialogLook(QWidget* dialog, int width, int height);
 
 // Centres the window on its screen: (screen size - window size) / 2.
-void CentreOnScreen(QWidget* window);
+void centreOnScreen(QWidget* window);
 
 // A message box with an OK button only and no icon.
-void ShowMessage(QWidget* parent, const QString& text, const QString& title);
+void showMessage(QWidget* parent, const QString& text, const QString& title);
 
 // A file system name (bytes) as shown: UTF-8 when it is valid UTF-8, otherwise read as
 // Shift-JIS, the old dance and wave files' code page.
-QString DisplayName(const QByteArray& name);
+QString displayName(const QByteArray& name);
 
 // Text of the Japanese code page (a dance file's header) as shown.
-QString ShiftJisText(const QByteArray& bytes);
+QString shiftJisText(const QByteArray& bytes);
 
 }  // namespace pyon

@@ -66,7 +66,7 @@ QByteArray unescapeMount(const QByteArray& field) {
 
 }  // namespace
 
-std::optional<FolderEntries> ReadFolder(const QByteArray& folder) {
+std::optional<FolderEntries> readFolder(const QByteArray& folder) {
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return std::nullopt;
     DIR* dir = ::fdopendir(dirFd);
@@ -93,36 +93,36 @@ std::optional<FolderEntries> ReadFolder(const QByteArray& folder) {
     return entries;
 }
 
-std::optional<FolderEntries> ListFolder(const QByteArray& folder, std::chrono::milliseconds bound) {
+std::optional<FolderEntries> listFolder(const QByteArray& folder, std::chrono::milliseconds bound) {
     auto answer =
-        RunBounded<std::optional<FolderEntries>>([folder] { return ReadFolder(folder); }, bound);
+        runBounded<std::optional<FolderEntries>>([folder] { return readFolder(folder); }, bound);
     if (!answer.has_value()) return std::nullopt;
     return std::move(*answer);
 }
 
-bool MatchesPattern(const QByteArray& name, const QByteArray& pattern) {
+bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
     return matchFrom(name.constData(), name.constData() + name.size(), pattern.constData(),
                      pattern.constData() + pattern.size());
 }
 
-std::vector<QByteArray> MatchingNames(const std::vector<QByteArray>& names,
+std::vector<QByteArray> matchingNames(const std::vector<QByteArray>& names,
                                       const QByteArray& pattern) {
     std::vector<QByteArray> out;
     for (const QByteArray& name : names) {
-        if (MatchesPattern(name, pattern)) out.push_back(name);
+        if (matchesPattern(name, pattern)) out.push_back(name);
     }
     return out;
 }
 
-QByteArray JoinPath(const QByteArray& folder, const QByteArray& name) {
+QByteArray joinPath(const QByteArray& folder, const QByteArray& name) {
     if (folder.endsWith('/')) return folder + name;
     return folder + '/' + name;
 }
 
-bool AnyFileMatches(const QByteArray& nameOrPattern, const QByteArray& currentFolder) {
+bool anyFileMatches(const QByteArray& nameOrPattern, const QByteArray& currentFolder) {
     if (nameOrPattern.isEmpty()) return false;
     const QByteArray path =
-        nameOrPattern.startsWith('/') ? nameOrPattern : JoinPath(currentFolder, nameOrPattern);
+        nameOrPattern.startsWith('/') ? nameOrPattern : joinPath(currentFolder, nameOrPattern);
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash == 0 ? QByteArray("/") : path.left(slash);
     const QByteArray last = path.mid(slash + 1);
@@ -132,13 +132,13 @@ bool AnyFileMatches(const QByteArray& nameOrPattern, const QByteArray& currentFo
         return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
     }
     // A pattern only in the last part, as the old directory search had it.
-    const std::optional<FolderEntries> entries = ReadFolder(folder);
+    const std::optional<FolderEntries> entries = readFolder(folder);
     if (!entries) return false;
     return std::any_of(entries->files.begin(), entries->files.end(),
-                       [&](const QByteArray& name) { return MatchesPattern(name, last); });
+                       [&](const QByteArray& name) { return matchesPattern(name, last); });
 }
 
-std::vector<QByteArray> ParseMounts(const QByteArray& mountsText) {
+std::vector<QByteArray> parseMounts(const QByteArray& mountsText) {
     static const std::vector<QByteArray> pseudo = {
         "proc",       "sysfs",   "devpts",      "devtmpfs", "cgroup",     "cgroup2",  "mqueue",
         "securityfs", "debugfs", "tracefs",     "pstore",   "bpf",        "configfs", "fusectl",
@@ -161,16 +161,16 @@ std::vector<QByteArray> ParseMounts(const QByteArray& mountsText) {
     return mounts;
 }
 
-std::vector<QByteArray> MountedFileSystems() {
+std::vector<QByteArray> mountedFileSystems() {
     QFile file(QStringLiteral("/proc/self/mounts"));
     if (!file.open(QIODevice::ReadOnly)) return {"/"};
-    return ParseMounts(file.readAll());
+    return parseMounts(file.readAll());
 }
 
-QByteArray MountHolding(const std::vector<QByteArray>& mounts, const QByteArray& path) {
+QByteArray mountHolding(const std::vector<QByteArray>& mounts, const QByteArray& path) {
     QByteArray best = "/";
     for (const QByteArray& point : mounts) {
-        const bool holds = path == point || path.startsWith(JoinPath(point, ""));
+        const bool holds = path == point || path.startsWith(joinPath(point, ""));
         if (holds && point.size() > best.size()) best = point;
     }
     return best;

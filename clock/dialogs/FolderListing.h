@@ -20,7 +20,7 @@ constexpr std::chrono::milliseconds kFileSystemBound{2000};
 // job takes longer it is left to finish on its own and nothing is answered, so a stuck
 // file system never freezes the clock; a stuck thread costs nothing but itself.
 template <typename T>
-std::optional<T> RunBounded(std::function<T()> job, std::chrono::milliseconds bound) {
+std::optional<T> runBounded(std::function<T()> job, std::chrono::milliseconds bound) {
     struct Shared {
         std::mutex mutex;
         std::condition_variable done;
@@ -46,35 +46,35 @@ struct FolderEntries {
 };
 
 // Reads `folder` on the calling thread; nothing when it cannot be read.
-std::optional<FolderEntries> ReadFolder(const QByteArray& folder);
+std::optional<FolderEntries> readFolder(const QByteArray& folder);
 
-// ReadFolder off the GUI thread, bounded.
-std::optional<FolderEntries> ListFolder(const QByteArray& folder,
+// readFolder off the GUI thread, bounded.
+std::optional<FolderEntries> listFolder(const QByteArray& folder,
                                         std::chrono::milliseconds bound = kFileSystemBound);
 
 // Whether `name` matches the pattern, where "*" stands for any run of bytes and "?" for
 // one, letters compared without regard to case ("*.wav" matches "A.WAV").
-bool MatchesPattern(const QByteArray& name, const QByteArray& pattern);
+bool matchesPattern(const QByteArray& name, const QByteArray& pattern);
 
 // The names among `names` that match `pattern`, in their order.
-std::vector<QByteArray> MatchingNames(const std::vector<QByteArray>& names,
+std::vector<QByteArray> matchingNames(const std::vector<QByteArray>& names,
                                       const QByteArray& pattern);
 
 // `folder` and `name` joined with "/" (no doubled "/" after the root).
-QByteArray JoinPath(const QByteArray& folder, const QByteArray& name);
+QByteArray joinPath(const QByteArray& folder, const QByteArray& name);
 
 // The directory search of "決定": whether any regular file matches `nameOrPattern`, a
 // name or a pattern in its last part, relative names looked up in `currentFolder`.
 // A name without "*" or "?" must exist as it is written.
-bool AnyFileMatches(const QByteArray& nameOrPattern, const QByteArray& currentFolder);
+bool anyFileMatches(const QByteArray& nameOrPattern, const QByteArray& currentFolder);
 
 // The mounted file systems' mount points, the root first, pseudo file systems
 // (/proc, /sys, /dev and the like) left out. Read from /proc/self/mounts, which never
 // touches the mounts themselves.
-std::vector<QByteArray> MountedFileSystems();
-std::vector<QByteArray> ParseMounts(const QByteArray& mountsText);
+std::vector<QByteArray> mountedFileSystems();
+std::vector<QByteArray> parseMounts(const QByteArray& mountsText);
 
 // The mount point among `mounts` that holds `path` (the longest one that is a prefix).
-QByteArray MountHolding(const std::vector<QByteArray>& mounts, const QByteArray& path);
+QByteArray mountHolding(const std::vector<QByteArray>& mounts, const QByteArray& path);
 
 }  // namespace pyon

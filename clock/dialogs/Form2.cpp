@@ -32,7 +32,7 @@ constexpr int kDialogHeight = 5520;
 
 constexpr int16_t Flag(bool on) { return on ? kTrue : kFalse; }
 
-QPalette DialogPalette(QPalette palette) {
+QPalette dialogPalette(QPalette palette) {
     const QColor green(0, 128, 0);
     const QColor paleGreen(150, 200, 150);
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
@@ -45,7 +45,7 @@ QPalette DialogPalette(QPalette palette) {
     return palette;
 }
 
-bool AskToQuit(QWidget* parent) {
+bool askToQuit(QWidget* parent) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("終了の確認"),
                     QStringLiteral("終了してもよろしいですか？"),
                     QMessageBox::Yes | QMessageBox::No, parent);
@@ -55,7 +55,7 @@ bool AskToQuit(QWidget* parent) {
 }
 
 // A real number as the value labels show it: 10 as "10", 3.5 as "3.5".
-QString ShowNumber(double value) { return QString::number(value, 'g', 10); }
+QString showNumber(double value) { return QString::number(value, 'g', 10); }
 
 }  // namespace
 
@@ -63,9 +63,9 @@ Form2::Form2(SettingsDialogLinks links, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       links_(std::move(links)) {
     setWindowTitle(QStringLiteral("ぴょんぴょん時計の設定"));
-    setPalette(DialogPalette(palette()));
+    setPalette(dialogPalette(palette()));
     setAutoFillBackground(true);
-    setFont(DialogFont(9.6, false));
+    setFont(dialogFont(9.6, false));
     makeControls();
     Form_Load();
 }
@@ -90,8 +90,8 @@ void Form2::makeControls() {
         w->setGeometry(qRound(left / tpp), qRound(top / tpp), qRound(width / tpp),
                        qRound(height / tpp));
     };
-    const QFont regular = DialogFont(9.6, false);
-    const QFont bold = DialogFont(9.6, true);
+    const QFont regular = dialogFont(9.6, false);
+    const QFont bold = dialogFont(9.6, true);
     auto frame = [&](const char* caption, int l, int t, int w, int h) {
         auto* box = new QGroupBox(QString::fromUtf8(caption), this);
         box->setFont(bold);
@@ -265,14 +265,14 @@ void Form2::Form_Load() {
     setGeometry(designGeometry());
     setFixedSize(designGeometry().size());
 
-    SetHH->setText(OpeningHour(s.AlarmTime));
-    SetMM->setText(OpeningMinute(s.AlarmTime));
+    SetHH->setText(openingHour(s.AlarmTime));
+    SetMM->setText(openingMinute(s.AlarmTime));
     TimeCheck->setChecked(s.AlarmSwitch == kFalse);
     TimeCheckClick();
     TimeBeepCheck->setChecked(s.TimeBeep == kFalse);
 
     waveFileBytes_ = s.AlarmWaveFile;
-    WaveFile->setText(ShiftJisText(waveFileBytes_));
+    WaveFile->setText(shiftJisText(waveFileBytes_));
     AlarmCheck->setChecked(s.AlarmWaveStandard != kFalse);
     AlarmCheckClick();
 
@@ -296,8 +296,8 @@ void Form2::Form_Load() {
     // 2000) stays shown, with the bar at its nearest end, and is saved back as it was
     // unless the user moves the bar.
     ringCountShown_ = s.AlarmRingCount / 2.0;
-    RingCount->setText(ShowNumber(ringCountShown_));
-    const double strokes = RoundHalfEven(ringCountShown_);
+    RingCount->setText(showNumber(ringCountShown_));
+    const double strokes = roundHalfEven(ringCountShown_);
     if (strokes >= RingCountScroll->minimum() && strokes <= RingCountScroll->maximum()) {
         RingCountScroll->setValue(int(strokes));
         RingCountScrollChange(RingCountScroll->value());
@@ -328,7 +328,7 @@ void Form2::TimeCheckClick() {
 
 void Form2::RingCountScrollChange(int value) {
     ringCountShown_ = value;
-    RingCount->setText(ShowNumber(value));
+    RingCount->setText(showNumber(value));
 }
 
 void Form2::DanceCountScrollChange(int value) {
@@ -338,14 +338,14 @@ void Form2::DanceCountScrollChange(int value) {
 
 void Form2::Command1Click() {
     if (const std::optional<EntryProblem> problem =
-            CheckAlarmEntries(SetHH->text(), SetMM->text(), !TimeCheck->isChecked())) {
-        ShowMessage(this, problem->text, problem->title);
+            checkAlarmEntries(SetHH->text(), SetMM->text(), !TimeCheck->isChecked())) {
+        showMessage(this, problem->text, problem->title);
         return;
     }
 
     Settings& s = links_.settings;
     s.KiraSwitch = Flag(KiraCheck->isChecked());
-    s.AlarmTime = AlarmTimeFrom(SetHH->text(), SetMM->text());
+    s.AlarmTime = alarmTimeFrom(SetHH->text(), SetMM->text());
     s.AlarmSwitch = Flag(!TimeCheck->isChecked());
     s.TimeBeep = Flag(!TimeBeepCheck->isChecked());
     s.AlarmWaveFile = waveFileBytes_;
@@ -365,8 +365,8 @@ void Form2::Command1Click() {
     // leave it holding half of this save.
     // The setting of a field as the profile keeps it, named by the table.
     auto kept = [&s](auto field) {
-        const SettingEntry& entry = SettingOf(field);
-        return std::pair{QByteArray(entry.key), SettingText(entry, s)};
+        const SettingEntry& entry = settingOf(field);
+        return std::pair{QByteArray(entry.key), settingText(entry, s)};
     };
     const bool written = links_.profile.write({
         kept(&Settings::AlarmTime),
@@ -390,21 +390,21 @@ void Form2::Command1Click() {
 }
 
 void Form2::Command4Click() {
-    if (AskToQuit(this) && links_.endProgram) links_.endProgram();
+    if (askToQuit(this) && links_.endProgram) links_.endProgram();
 }
 
 void Form2::Command5Click() {
     const QPoint place = links_.clockPlace ? links_.clockPlace() : QPoint();
     const int tpp = links_.twipsPerPixel;
     if (!links_.profile.write(
-            {{SettingOf(&Settings::PositionLeft).key, ProfileInteger(place.x() * tpp)},
-             {SettingOf(&Settings::PositionTop).key, ProfileInteger(place.y() * tpp)}}))
+            {{settingOf(&Settings::PositionLeft).key, profileInteger(place.x() * tpp)},
+             {settingOf(&Settings::PositionTop).key, profileInteger(place.y() * tpp)}}))
         tellWriteFailed();
 }
 
 void Form2::Command6Click() {
     if (!HelpWindow::showFile(links_.helpFile, QStringLiteral("ぴょんぴょん時計のヘルプ")))
-        ShowMessage(this, QStringLiteral("ヘルプファイルが読めないよ\n%1").arg(links_.helpFile),
+        showMessage(this, QStringLiteral("ヘルプファイルが読めないよ\n%1").arg(links_.helpFile),
                     QStringLiteral("ぴょんぴょんより"));
     done(QDialog::Rejected);
 }
@@ -420,7 +420,7 @@ void Form2::Command7Click() {
 void Form2::Command8Click() {
     const QByteArray title = pyonproto::fuwa::kTitle;
     if (links_.companions.FindWindow(pyonproto::fuwa::kClass, &title) == 0) {
-        ShowMessage(this,
+        showMessage(this,
                     QStringLiteral("ふわっふわりんTHEぴょんぴょん & "
                                    "ぴょんぴょんマウスが起動されていないと設定できないよ"),
                     QStringLiteral("ぴょんぴょんより"));
@@ -433,23 +433,23 @@ void Form2::Command3Click() { openWaveChooser(); }
 
 void Form2::openWaveChooser() {
     if (const std::optional<QByteArray> chosen =
-            ChooseWaveFile(links_.settings, links_.sound, this)) {
+            pyon::chooseWaveFile(links_.settings, links_.sound, this)) {
         waveFileBytes_ = *chosen;
-        WaveFile->setText(ShiftJisText(waveFileBytes_));
+        WaveFile->setText(shiftJisText(waveFileBytes_));
     }
 }
 
 void Form2::openDanceDialog() {
-    OpenDanceDialog({links_.settings, links_.profile, links_.loadDance, links_.EditorLaunched},
-                    this);
+    pyon::openDanceDialog(
+        {links_.settings, links_.profile, links_.loadDance, links_.EditorLaunched}, this);
 }
 
 void Form2::openCompanionDialog() {
-    OpenCompanionDialog(links_.settings, links_.profile, links_.companions, this);
+    pyon::openCompanionDialog(links_.settings, links_.profile, links_.companions, this);
 }
 
 void Form2::tellWriteFailed() {
-    ShowMessage(
+    showMessage(
         this,
         QStringLiteral("設定をファイルに書き込めなかったよ\n"
                        "今の設定は時計を終了するまで使えるけど、次に起動したときは元に戻るよ\n%1")
@@ -476,7 +476,7 @@ void Form2::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void OpenSettingsDialog(SettingsDialogLinks links, QWidget* clockWindow) {
+void openSettingsDialog(SettingsDialogLinks links, QWidget* clockWindow) {
     Form2 dialog(std::move(links), clockWindow);
     dialog.exec();
 }

@@ -125,6 +125,6 @@ class Form2 : public QDialog {
 };
 
 // Opens the settings dialog modally over the clock window; returns when it has closed.
-void OpenSettingsDialog(SettingsDialogLinks links, QWidget* clockWindow);
+void openSettingsDialog(SettingsDialogLinks links, QWidget* clockWindow);
 
 }  // namespace pyon

@@ -42,32 +42,32 @@ Form3::Form3(Settings& settings, SoundPlayer& sound, QWidget* parent)
       sound_(sound) {
     setObjectName(QStringLiteral("WAVESEL"));
     setWindowTitle(QStringLiteral("ウェーブファイルの選択"));
-    ApplyDialogLook(this, 5220, 3840);
+    applyDialogLook(this, 5220, 3840);
 
-    const QFont listFont = DialogFont(10.2, true);
+    const QFont listFont = dialogFont(10.2, true);
     Drive1 = new QComboBox(this);
     Drive1->setObjectName(QStringLiteral("Drive1"));
     Drive1->setFont(listFont);
-    PlaceTwips(Drive1, 2880, 2520, 2295, 330);
+    placeTwips(Drive1, 2880, 2520, 2295, 330);
     File1 = new QListWidget(this);
     File1->setObjectName(QStringLiteral("File1"));
     File1->setFont(listFont);
     File1->setUniformItemSizes(true);
-    PlaceTwips(File1, 2880, 120, 2295, 2340);
+    placeTwips(File1, 2880, 120, 2295, 2340);
     Dir1 = new QListWidget(this);
     Dir1->setObjectName(QStringLiteral("Dir1"));
     Dir1->setFont(listFont);
     Dir1->setUniformItemSizes(true);
-    PlaceTwips(Dir1, 120, 120, 2655, 2670);
+    placeTwips(Dir1, 120, 120, 2655, 2670);
     Text1 = new QLineEdit(QStringLiteral("*.wav"), this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setFont(DialogFont(12, true));
-    PlaceTwips(Text1, 120, 2880, 5055, 360);
+    Text1->setFont(dialogFont(12, true));
+    placeTwips(Text1, 120, 2880, 5055, 360);
     auto button = [this](const char* name, const QString& caption, int left, int width) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
-        PlaceTwips(b, left, 3360, width, 375);
+        placeTwips(b, left, 3360, width, 375);
         return b;
     };
     Command1 = button("Command1", QStringLiteral("鳴らしてみる"), 3480, 1695);
@@ -83,10 +83,10 @@ Form3::Form3(Settings& settings, SoundPlayer& sound, QWidget* parent)
 
     // The lists start at the program's current folder at every opening.
     const QByteArray here = currentFolder();
-    const std::vector<QByteArray> mounts = MountedFileSystems();
-    const QByteArray holding = MountHolding(mounts, here);
+    const std::vector<QByteArray> mounts = mountedFileSystems();
+    const QByteArray holding = mountHolding(mounts, here);
     for (const QByteArray& point : mounts) {
-        Drive1->addItem(DisplayName(point), point);
+        Drive1->addItem(displayName(point), point);
         if (point == holding) Drive1->setCurrentIndex(Drive1->count() - 1);
     }
     Dir1Change(here);
@@ -110,7 +110,7 @@ Form3::Form3(Settings& settings, SoundPlayer& sound, QWidget* parent)
     connect(Command3, &QPushButton::clicked, this, &Form3::Command3Click);
 
     Drive1->setFocus();
-    CentreOnScreen(this);
+    centreOnScreen(this);
 }
 
 Form3::~Form3() = default;
@@ -120,19 +120,19 @@ void Form3::Drive1Change() {
     // otherwise the drive's root (its mount point).
     const QByteArray point = Drive1->currentData().toByteArray();
     const QByteArray here = currentFolder();
-    const bool holdsHere = MountHolding(MountedFileSystems(), here) == point;
+    const bool holdsHere = mountHolding(mountedFileSystems(), here) == point;
     Dir1Change(holdsHere ? here : point);
 }
 
 void Form3::Dir1Change(const QByteArray& folder) {
     folder_ = folder;
-    const std::optional<FolderEntries> entries = ListFolder(folder);
+    const std::optional<FolderEntries> entries = listFolder(folder);
 
     Dir1->clear();
     int depth = 0;
     for (const QByteArray& path : ancestors(folder)) {
         auto* item =
-            new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + DisplayName(lastPart(path)));
+            new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + displayName(lastPart(path)));
         item->setData(kPathRole, path);
         Dir1->addItem(item);
         ++depth;
@@ -141,25 +141,25 @@ void Form3::Dir1Change(const QByteArray& folder) {
     File1->clear();
     if (!entries) return;  // unreadable, or the file system did not answer in time
     for (const QByteArray& name : entries->folders) {
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + DisplayName(name));
-        item->setData(kPathRole, JoinPath(folder, name));
+        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + displayName(name));
+        item->setData(kPathRole, joinPath(folder, name));
         Dir1->addItem(item);
     }
-    for (const QByteArray& name : MatchingNames(entries->files, "*.wav")) {
-        auto* item = new QListWidgetItem(DisplayName(name));
+    for (const QByteArray& name : matchingNames(entries->files, "*.wav")) {
+        auto* item = new QListWidgetItem(displayName(name));
         item->setData(kPathRole, name);
         File1->addItem(item);
     }
 }
 
 void Form3::File1Click(QListWidgetItem* item) {
-    clickedPath_ = JoinPath(folder_, item->data(kPathRole).toByteArray());
-    Text1->setText(DisplayName(clickedPath_));
+    clickedPath_ = joinPath(folder_, item->data(kPathRole).toByteArray());
+    Text1->setText(displayName(clickedPath_));
 }
 
 QByteArray Form3::text1Bytes() const {
     // A clicked name that is not UTF-8 keeps its own bytes, as long as the text is unchanged.
-    if (!clickedPath_.isEmpty() && Text1->text() == DisplayName(clickedPath_)) return clickedPath_;
+    if (!clickedPath_.isEmpty() && Text1->text() == displayName(clickedPath_)) return clickedPath_;
     return QFile::encodeName(Text1->text());
 }
 
@@ -169,9 +169,9 @@ void Form3::Command3Click() {
     const QByteArray text = text1Bytes();
     const QByteArray here = currentFolder();
     const std::optional<bool> found =
-        RunBounded<bool>([text, here] { return AnyFileMatches(text, here); }, kFileSystemBound);
+        runBounded<bool>([text, here] { return anyFileMatches(text, here); }, kFileSystemBound);
     if (!found.value_or(false)) {
-        ShowMessage(this, QStringLiteral("指定されたファイルが見つからないよ。"),
+        showMessage(this, QStringLiteral("指定されたファイルが見つからないよ。"),
                     QStringLiteral("ファイルがないよ"));
         return;
     }
@@ -180,7 +180,7 @@ void Form3::Command3Click() {
     accept();
 }
 
-std::optional<QByteArray> ChooseWaveFile(Settings& settings, SoundPlayer& sound, QWidget* parent) {
+std::optional<QByteArray> chooseWaveFile(Settings& settings, SoundPlayer& sound, QWidget* parent) {
     Form3 dialog(settings, sound, parent);
     dialog.exec();
     return dialog.chosen();

@@ -52,6 +52,6 @@ class Form3 : public QDialog {
 
 // Opens the chooser modally over `parent` (the settings dialog). Answers the confirmed text,
 // which the caller shows in its WaveFile label; AlarmWaveFile is already set then.
-std::optional<QByteArray> ChooseWaveFile(Settings& settings, SoundPlayer& sound, QWidget* parent);
+std::optional<QByteArray> chooseWaveFile(Settings& settings, SoundPlayer& sound, QWidget* parent);
 
 }  // namespace pyon

@@ -36,22 +36,22 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
       context_(context) {
     setObjectName(QStringLiteral("FRMDANCE"));
     setWindowTitle(QStringLiteral("ダンスファイルの設定"));
-    ApplyDialogLook(this, 7320, 5076);
-    const QFont bold = DialogFont(9.6, true);
-    const QFont regular = DialogFont(9.6, false);
+    applyDialogLook(this, 7320, 5076);
+    const QFont bold = dialogFont(9.6, true);
+    const QFont regular = dialogFont(9.6, false);
 
     auto frame = [&](const char* name, const QString& caption, int l, int t, int w, int h) {
         auto* f = new QGroupBox(caption, this);
         f->setObjectName(QLatin1String(name));
         f->setFont(bold);
-        PlaceTwips(f, l, t, w, h);
+        placeTwips(f, l, t, w, h);
         return f;
     };
     auto label = [&](QWidget* in, const char* name, int l, int t, int w, int h) {
         auto* x = new QLabel(in);
         x->setObjectName(QLatin1String(name));
         x->setFont(bold);
-        PlaceTwips(x, l, t, w, h);
+        placeTwips(x, l, t, w, h);
         return x;
     };
     auto button = [&](const char* name, const QString& caption, int l, int t, int w) {
@@ -59,7 +59,7 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
         b->setObjectName(QLatin1String(name));
         b->setFont(regular);
         b->setAutoDefault(false);
-        PlaceTwips(b, l, t, w, 375);
+        placeTwips(b, l, t, w, 375);
         return b;
     };
 
@@ -72,7 +72,7 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
     listColours.setColor(QPalette::Base, QColor(0, 128, 0));
     listColours.setColor(QPalette::Text, Qt::white);
     FileList->setPalette(listColours);
-    PlaceTwips(FileList, 120, 360, 3972, 1944);
+    placeTwips(FileList, 120, 360, 3972, 1944);
     Command1 = button("Command1", QStringLiteral("設定を保存"), 4680, 1680, 1215);
     Command2 = button("Command2", QStringLiteral("取消"), 5880, 1680, 1215);
     Command3 = button("Command3", QStringLiteral("ダンスエディタを起動"), 4680, 2040, 2415);
@@ -111,9 +111,9 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
     QWidget::setTabOrder(Command3, FileList);
 
     const QByteArray here = QFile::encodeName(QDir::currentPath());
-    if (const std::optional<FolderEntries> entries = ListFolder(here)) {
-        for (const QByteArray& name : MatchingNames(entries->files, "*.dnc")) {
-            auto* item = new QListWidgetItem(DisplayName(name), FileList);
+    if (const std::optional<FolderEntries> entries = listFolder(here)) {
+        for (const QByteArray& name : matchingNames(entries->files, "*.dnc")) {
+            auto* item = new QListWidgetItem(displayName(name), FileList);
             item->setData(kNameRole, name);
         }
     }
@@ -122,10 +122,10 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Command3, &QPushButton::clicked, this, &Form4::Command3Click);
 
-    CentreOnScreen(this);
-    NowDncFile->setText(DisplayName(context_.settings.DncFile));
+    centreOnScreen(this);
+    NowDncFile->setText(displayName(context_.settings.DncFile));
     ShowDanceInfo(context_.settings.DncFile);
-    Command3->setEnabled(!FindDanceEditor(QDir::currentPath()).isEmpty());
+    Command3->setEnabled(!findDanceEditor(QDir::currentPath()).isEmpty());
     Command1->setFocus();
 }
 
@@ -151,10 +151,10 @@ bool Form4::eventFilter(QObject* watched, QEvent* event) {
 
 void Form4::ShowDanceInfo(const QByteArray& fileName) {
     // Read off the GUI thread with a bound, like the folder, so a dead mount cannot hang us.
-    const std::optional<std::optional<DanceHeader>> read = RunBounded<std::optional<DanceHeader>>(
+    const std::optional<std::optional<DanceHeader>> read = runBounded<std::optional<DanceHeader>>(
         [fileName] { return readDanceHeader(fileName); }, kFileSystemBound);
     if (!read.has_value() || !read->has_value()) {
-        ShowMessage(this, QStringLiteral("ファイルが見つかりません。"), kTitle);
+        showMessage(this, QStringLiteral("ファイルが見つかりません。"), kTitle);
         return;
     }
     const DanceHeader& header = **read;
@@ -168,9 +168,9 @@ void Form4::ShowDanceInfo(const QByteArray& fileName) {
     // The version item divided by 100 in the pattern "0.00": "100" is Version1.00.
     DncVersion->setText(QStringLiteral("Version") +
                         QString::number(header.version.toInt() / 100.0, 'f', 2));
-    DncName->setText(ShiftJisText(header.author));
-    DncCopyright->setText(ShiftJisText(header.rights));
-    DncMemo->setText(ShiftJisText(header.remarks));
+    DncName->setText(shiftJisText(header.author));
+    DncCopyright->setText(shiftJisText(header.rights));
+    DncMemo->setText(shiftJisText(header.remarks));
 }
 
 QByteArray Form4::selectedName() const {
@@ -186,7 +186,7 @@ void Form4::FileListClick() {
 void Form4::Command1Click() {
     const QByteArray name = selectedName();
     if (name.isEmpty()) {
-        ShowMessage(this, QStringLiteral("ダンスファイルが選択されていません。"), kTitle);
+        showMessage(this, QStringLiteral("ダンスファイルが選択されていません。"), kTitle);
         reject();
         return;
     }
@@ -198,7 +198,7 @@ void Form4::Command1Click() {
         return;
     }
     context_.settings.DncFile = keptDncFile_;
-    ShowMessage(this,
+    showMessage(this,
                 QStringLiteral("ダンスバージョン2.00形式のファイルが選択されています。"
                                "1.00形式のダンスファイルを選択してください。"),
                 kTitle);
@@ -207,7 +207,7 @@ void Form4::Command1Click() {
 void Form4::Command3Click() {
     // The picture button comes here even when Command3 is disabled: with no editor there is
     // nothing to start, and then nothing happens at all.
-    const QString editor = FindDanceEditor(QDir::currentPath());
+    const QString editor = findDanceEditor(QDir::currentPath());
     if (editor.isEmpty()) return;
     const QByteArray selected = selectedName();
     const QByteArray name = selected.isEmpty() ? context_.settings.DncFile : selected;
@@ -217,17 +217,17 @@ void Form4::Command3Click() {
     accept();
 }
 
-QString FindDanceEditor(const QString& folder) {
+QString findDanceEditor(const QString& folder) {
     // Listing and the open test both off the GUI thread, with the folders' bound.
     const QByteArray bytes = QFile::encodeName(folder);
-    const std::optional<QString> found = RunBounded<QString>(
+    const std::optional<QString> found = runBounded<QString>(
         [bytes]() -> QString {
-            const std::optional<FolderEntries> entries = ReadFolder(bytes);
+            const std::optional<FolderEntries> entries = readFolder(bytes);
             if (!entries) return {};
             for (const char* wanted : {"pyonedit", "pyonedit.exe"}) {
                 for (const QByteArray& name : entries->files) {
                     if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
-                    QFile file(QFile::decodeName(JoinPath(bytes, name)));
+                    QFile file(QFile::decodeName(joinPath(bytes, name)));
                     if (file.open(QIODevice::ReadOnly)) return file.fileName();
                 }
             }
@@ -237,7 +237,7 @@ QString FindDanceEditor(const QString& folder) {
     return found.value_or(QString());
 }
 
-void OpenDanceDialog(DanceDialogContext context, QWidget* parent) {
+void openDanceDialog(DanceDialogContext context, QWidget* parent) {
     Form4 dialog(context, parent);
     dialog.exec();
 }

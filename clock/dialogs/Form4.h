@@ -71,11 +71,11 @@ class Form4 : public QDialog {
 
 // The dance editor in `folder`: a regular, readable file named pyonedit or pyonedit.exe in
 // any mix of case; empty when there is none.
-QString FindDanceEditor(const QString& folder);
+QString findDanceEditor(const QString& folder);
 
 // Opens the dance file dialog modally over `parent` (the settings dialog). Afterwards
 // context.EditorLaunched tells whether the editor was started, and then the settings
 // dialog closes too.
-void OpenDanceDialog(DanceDialogContext context, QWidget* parent);
+void openDanceDialog(DanceDialogContext context, QWidget* parent);
 
 }  // namespace pyon

@@ -37,21 +37,21 @@ Form5::Form5(Settings& settings, ProfileStore& profile, CompanionLink& companion
       companions_(companions) {
     setObjectName(QStringLiteral("FRMFUWA"));
     setWindowTitle(QStringLiteral("ふわっふわりん連携設定"));
-    ApplyDialogLook(this, 2520, 3600);
+    applyDialogLook(this, 2520, 3600);
 
     ListPattern = new QListWidget(this);
     ListPattern->setObjectName(QStringLiteral("ListPattern"));
-    ListPattern->setFont(DialogFont(9.6, true));
+    ListPattern->setFont(dialogFont(9.6, true));
     QPalette colours = ListPattern->palette();
     colours.setColor(QPalette::Base, QColor(0, 128, 0));
     colours.setColor(QPalette::Text, Qt::white);
     ListPattern->setPalette(colours);
-    PlaceTwips(ListPattern, 120, 120, 2295, 1980);
+    placeTwips(ListPattern, 120, 120, 2295, 1980);
     auto button = [this](const char* name, const QString& caption, int top) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
-        PlaceTwips(b, 120, top, 2295, 375);
+        placeTwips(b, 120, top, 2295, 375);
         return b;
     };
     Action = button("Action", QStringLiteral("動作テスト"), 2280);
@@ -69,7 +69,7 @@ Form5::Form5(Settings& settings, ProfileStore& profile, CompanionLink& companion
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 
     // Opened at its designed place, not centred.
-    const int tpp = DialogTwipsPerPixel(this);
+    const int tpp = dialogTwipsPerPixel(this);
     move(1020 / tpp, 1140 / tpp);
 
     const WindowId companion = findCompanion(companions_);
@@ -105,11 +105,11 @@ void Form5::ActionClick() {
 void Form5::SetupClick() {
     const int selected = ListPattern->selectedItems().isEmpty() ? -1 : ListPattern->currentRow();
     settings_.MousePattern = int16_t(selected);
-    profile_.write("MousePattern", ProfileInteger(selected));
+    profile_.write("MousePattern", profileInteger(selected));
     accept();
 }
 
-void OpenCompanionDialog(Settings& settings, ProfileStore& profile, CompanionLink& companions,
+void openCompanionDialog(Settings& settings, ProfileStore& profile, CompanionLink& companions,
                          QWidget* parent) {
     Form5 dialog(settings, profile, companions, parent);
     dialog.exec();

@@ -52,7 +52,7 @@ class Form5 : public QDialog {
 
 // Opens the companion link dialog modally over `parent` (the settings dialog, which has
 // checked that the companion runs).
-void OpenCompanionDialog(Settings& settings, ProfileStore& profile, CompanionLink& companions,
+void openCompanionDialog(Settings& settings, ProfileStore& profile, CompanionLink& companions,
                          QWidget* parent);
 
 }  // namespace pyon

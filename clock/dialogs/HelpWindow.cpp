@@ -23,7 +23,7 @@ QPointer<HelpWindow> openWindow;
 
 // Opening without blocking keeps a FIFO named like the help file from stalling the
 // program before it can tell that it is no file.
-std::optional<QByteArray> ReadHelpFile(const QString& file) {
+std::optional<QByteArray> readHelpFile(const QString& file) {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat info {};
@@ -53,7 +53,7 @@ HelpWindow::HelpWindow() {
 }
 
 bool HelpWindow::showFile(const QString& file, const QString& caption) {
-    const std::optional<QByteArray> bytes = ReadHelpFile(file);
+    const std::optional<QByteArray> bytes = readHelpFile(file);
     if (!bytes) return false;
     if (!openWindow) openWindow = new HelpWindow;
     HelpWindow* w = openWindow;

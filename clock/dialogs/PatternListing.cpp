@@ -54,12 +54,12 @@ QByteArray takeBuffer(xcb_connection_t* c, const pyonproto::Atoms& atoms, xcb_wi
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
     if (!reply || reply->type == XCB_NONE || reply->format != 8) return {};
     const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
-    return PatternName(QByteArray(bytes, xcb_get_property_value_length(reply.get())));
+    return patternName(QByteArray(bytes, xcb_get_property_value_length(reply.get())));
 }
 
 }  // namespace
 
-QByteArray PatternName(const QByteArray& buffer) {
+QByteArray patternName(const QByteArray& buffer) {
     QByteArray name = buffer.left(fuwa::kNameReadBytes);
     if (const qsizetype zero = name.indexOf('\0'); zero >= 0) name.truncate(zero);
     // Drop a UTF-8 sequence cut off at the end: find the last lead byte and see whether
@@ -96,17 +96,17 @@ void PatternListing::run(WindowId companion) {
     };
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c) == 0 && companion != 0) {
-        const pyonproto::Atoms atoms = pyonproto::InternAtoms(c);
+        const pyonproto::Atoms atoms = pyonproto::internAtoms(c);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         // An unmapped window of our own for the replies and the name buffer.
         const xcb_window_t replies = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, replies, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         uint32_t serial = 0;
-        pyonproto::Send(c, atoms, companion, {fuwa::kListRestart, 0, 0, 0, ++serial});
+        pyonproto::send(c, atoms, companion, {fuwa::kListRestart, 0, 0, 0, ++serial});
         for (int n = 0; n < fuwa::kMostListed && !cancelled_; ++n) {
             xcb_delete_property(c, replies, atoms.buffer);
-            pyonproto::Send(c, atoms, companion, {fuwa::kListNext, 0, 0, replies, ++serial});
+            pyonproto::send(c, atoms, companion, {fuwa::kListNext, 0, 0, replies, ++serial});
             const std::optional<int32_t> result =
                 waitForReply(c, atoms, serial, kReplyWaitMs, cancelled_);
             if (!result || *result == fuwa::kListEnd) break;

@@ -18,7 +18,7 @@ constexpr int kReplyWaitMs = 1000;
 
 // Bytes of a listed name as the protocol hands them over: at most 30, up to a first zero
 // byte, an incomplete UTF-8 sequence at the end dropped.
-QByteArray PatternName(const QByteArray& buffer);
+QByteArray patternName(const QByteArray& buffer);
 
 // The listing of the ふわっふわりん companion's patterns: 0x0FB8, then 0x0FB9 until the
 // end mark -1, a reply that does not come within kReplyWaitMs, or kMostListed names.

@@ -13,7 +13,7 @@ namespace pyon {
 namespace {
 
 // The string escapes of a Desktop Entry value.
-QByteArray EscapeString(const QByteArray& text) {
+QByteArray escapeString(const QByteArray& text) {
     QByteArray out;
     for (char c : text) {
         switch (c) {
@@ -38,13 +38,13 @@ QByteArray EscapeString(const QByteArray& text) {
 
 }  // namespace
 
-QString AutostartEntryPath() {
-    const QString base = XdgConfigHome();
+QString autostartEntryPath() {
+    const QString base = xdgConfigHome();
     if (base.isEmpty()) return QString();
     return base + QStringLiteral("/autostart/" PYON_APP_ID ".desktop");
 }
 
-QString InstalledCommand(const QString& programFolder) {
+QString installedCommand(const QString& programFolder) {
     const QString self = programFolder + QStringLiteral("/pyonclock");
     const QString command =
         QDir::cleanPath(programFolder + QStringLiteral("/" PYON_COMMAND_FROM_PROGRAM_DIR));
@@ -55,7 +55,7 @@ QString InstalledCommand(const QString& programFolder) {
     return self;
 }
 
-QByteArray DesktopExecArgument(const QString& path) {
+QByteArray desktopExecArgument(const QString& path) {
     QByteArray arg = path.toUtf8();
     static const QByteArray reserved = " \t\n\"'\\><~|&;$*?#()`";
     bool quote = false;
@@ -69,10 +69,10 @@ QByteArray DesktopExecArgument(const QString& path) {
         arg = quoted + '"';
     }
     arg.replace("%", "%%");
-    return EscapeString(arg);
+    return escapeString(arg);
 }
 
-QByteArray AutostartEntry(const QString& command) {
+QByteArray autostartEntry(const QString& command) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=PyonClock\n"
@@ -83,12 +83,12 @@ QByteArray AutostartEntry(const QString& command) {
            "\n"
            // Once the program is removed, the entry asks for nothing at login.
            "TryExec=" +
-           EscapeString(command.toUtf8()) + "\nExec=" + DesktopExecArgument(command) +
+           escapeString(command.toUtf8()) + "\nExec=" + desktopExecArgument(command) +
            "\n"
            "Terminal=false\n";
 }
 
-bool AutostartIsOn(const QString& path) {
+bool autostartIsOn(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     bool inMainGroup = false;
@@ -102,8 +102,8 @@ bool AutostartIsOn(const QString& path) {
     return true;
 }
 
-int RunAutostart(AutostartRequest request, const QString& programFolder) {
-    const QString path = AutostartEntryPath();
+int runAutostart(AutostartRequest request, const QString& programFolder) {
+    const QString path = autostartEntryPath();
     const QByteArray shown = QFile::encodeName(path);
     if (path.isEmpty() && request != AutostartRequest::None) {
         std::fprintf(stderr,
@@ -115,7 +115,7 @@ int RunAutostart(AutostartRequest request, const QString& programFolder) {
         case AutostartRequest::None:
             return 0;
         case AutostartRequest::Query:
-            if (AutostartIsOn(path))
+            if (autostartIsOn(path))
                 std::printf("autostart is on: %s\n", shown.constData());
             else
                 std::printf("autostart is off\n");
@@ -124,7 +124,7 @@ int RunAutostart(AutostartRequest request, const QString& programFolder) {
             QDir().mkpath(QFileInfo(path).path());
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly) ||
-                file.write(AutostartEntry(InstalledCommand(programFolder))) < 0 || !file.commit()) {
+                file.write(autostartEntry(installedCommand(programFolder))) < 0 || !file.commit()) {
                 std::fprintf(stderr, "pyonclock: cannot write %s: %s\n", shown.constData(),
                              qPrintable(file.errorString()));
                 return 1;

@@ -8,27 +8,27 @@ namespace pyon {
 // Starting the clock at login: the user's XDG autostart entry for the clock.
 
 // $XDG_CONFIG_HOME/autostart/<application id>.desktop; empty without a configuration folder
-// from the root (XdgConfigHome).
-QString AutostartEntryPath();
+// from the root (xdgConfigHome).
+QString autostartEntryPath();
 
 // The command that starts this program: the installed pyonclock command when it leads to this
 // program (the program's folder inside an installation), else the program itself.
-QString InstalledCommand(const QString& programFolder);
+QString installedCommand(const QString& programFolder);
 
 // A path as one argument of a Desktop Entry's Exec line, written as the file holds it: quoted
 // when it holds a reserved character, then with the string escapes.
-QByteArray DesktopExecArgument(const QString& path);
+QByteArray desktopExecArgument(const QString& path);
 
 // The autostart entry's bytes for `command`.
-QByteArray AutostartEntry(const QString& command);
+QByteArray autostartEntry(const QString& command);
 
 // Whether the entry at `path` starts the clock at login: it exists and is not hidden.
-bool AutostartIsOn(const QString& path);
+bool autostartIsOn(const QString& path);
 
 enum class AutostartRequest { None, Query, On, Off };
 
 // Carries out `request` and prints what it did (or the state) in one line on stdout, or what
 // went wrong on stderr. Answers the program's exit status.
-int RunAutostart(AutostartRequest request, const QString& programFolder);
+int runAutostart(AutostartRequest request, const QString& programFolder);
 
 }  // namespace pyon

@@ -84,7 +84,7 @@ CanberraSound::~CanberraSound() {
 
 // The library is loaded and the context made at the first sound, so a clock that never
 // strikes never connects to the sound server.
-bool CanberraSound::Open() {
+bool CanberraSound::open() {
     if (context_ != nullptr) return true;
     if (ca_ == nullptr) ca_ = LoadCanberra();
     if (ca_ == nullptr) return false;
@@ -105,7 +105,7 @@ bool CanberraSound::Open() {
 }
 
 void CanberraSound::SndPlaySound(const QByteArray& file) {
-    if (!Open()) return;
+    if (!open()) return;
     idle_.start();
     if (lastId_ != 0) ca_->context_cancel(context_, lastId_);
     // A FIFO or a device would hold libcanberra, and this thread with it, in its open():
@@ -123,7 +123,7 @@ void CanberraSound::SndPlaySound(const QByteArray& file) {
     ca_->proplist_sets(props, CA_PROP_MEDIA_ROLE, "event");
     lastId_ = lastId_ == UINT32_MAX ? 1 : lastId_ + 1;
     lastIsDefault_ = false;
-    int result = ca_->context_play_full(context_, lastId_, props, &CanberraSound::Finished, this);
+    int result = ca_->context_play_full(context_, lastId_, props, &CanberraSound::finished, this);
     ca_->proplist_destroy(props);
     if (result < 0) playDefault();
 }
@@ -137,7 +137,7 @@ void CanberraSound::playDefault() {
 }
 
 // Runs on libcanberra's own thread when a sound has ended, failed or been cancelled.
-void CanberraSound::Finished(ca_context*, uint32_t id, int error, void* data) {
+void CanberraSound::finished(ca_context*, uint32_t id, int error, void* data) {
     if (error == CA_SUCCESS || error == CA_ERROR_CANCELED || error == CA_ERROR_DESTROYED) return;
     auto* self = static_cast<CanberraSound*>(data);
     QMetaObject::invokeMethod(

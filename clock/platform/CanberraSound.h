@@ -34,8 +34,8 @@ class CanberraSound : public SoundPlayer {
     static constexpr const char* kDefaultEvent = "message";
 
   private:
-    static void Finished(ca_context* context, uint32_t id, int error, void* self);
-    bool Open();
+    static void finished(ca_context* context, uint32_t id, int error, void* self);
+    bool open();
     void playDefault();
     void closeWhenQuiet();
 

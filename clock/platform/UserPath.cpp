@@ -8,7 +8,7 @@
 
 namespace pyon {
 
-QString AbsoluteUserPath(const QString& path) {
+QString absoluteUserPath(const QString& path) {
     if (path.startsWith(u'/')) return path;
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {

@@ -9,6 +9,6 @@ namespace pyon {
 // answers. Qt's file classes are no use here: they take a leading ":" for their resource
 // prefix and leave ":x" as it is, while open() would find it in whatever folder is
 // current later. Empty when the current folder cannot be told.
-QString AbsoluteUserPath(const QString& path);
+QString absoluteUserPath(const QString& path);
 
 }  // namespace pyon

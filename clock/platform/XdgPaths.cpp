@@ -4,7 +4,7 @@
 
 namespace pyon {
 
-QString XdgConfigHome() {
+QString xdgConfigHome() {
     // A relative XDG_CONFIG_HOME is to be ignored, like an unset one. Only a path from the
     // root counts: Qt would take ":" for its resource prefix, while the file functions
     // would find ":/pyonclock" in whatever folder is current.

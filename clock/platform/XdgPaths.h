@@ -6,6 +6,6 @@ namespace pyon {
 
 // $XDG_CONFIG_HOME, or ~/.config when it is unset, empty or relative; only paths from the
 // root count, and without any the answer is empty.
-QString XdgConfigHome();
+QString xdgConfigHome();
 
 }  // namespace pyon

@@ -53,7 +53,7 @@ class Fd {
 
 // Reads the whole file, refusing one that turns out larger than kMaxProfileBytes
 // (it may have grown since fstat). Never asks for more memory than the cap.
-bool ReadAll(int fd, qint64 sizeHint, QByteArray& out) {
+bool readAll(int fd, qint64 sizeHint, QByteArray& out) {
     out.clear();
     if (sizeHint > kMaxProfileBytes) return false;
     out.reserve(qsizetype(std::max<qint64>(sizeHint, 0)) + 1);
@@ -70,7 +70,7 @@ bool ReadAll(int fd, qint64 sizeHint, QByteArray& out) {
     }
 }
 
-bool WriteAll(int fd, QByteArrayView bytes) {
+bool writeAll(int fd, QByteArrayView bytes) {
     const char* p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -88,7 +88,7 @@ bool WriteAll(int fd, QByteArrayView bytes) {
 // Only a regular file is a profile: a device or a pipe named by mistake would
 // otherwise block the clock or feed it without end. Opening without blocking keeps
 // a FIFO from stalling us before we can tell.
-int OpenRegularForReading(const QByteArray& path, struct stat& info) {
+int openRegularForReading(const QByteArray& path, struct stat& info) {
     int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -99,13 +99,13 @@ int OpenRegularForReading(const QByteArray& path, struct stat& info) {
     return fd;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
+bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-bool LockExclusive(int fd) {
+bool lockExclusive(int fd) {
     auto deadline = std::chrono::steady_clock::now() + kLockPatience;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
@@ -115,7 +115,7 @@ bool LockExclusive(int fd) {
     }
 }
 
-void SyncFolder(const QByteArray& folder) {
+void syncFolder(const QByteArray& folder) {
     Fd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd) ::fsync(fd.get());
 }
@@ -127,7 +127,7 @@ ProfileStore::ProfileStore(QString path) : path_(std::move(path)) {}
 QString ProfileStore::defaultPath() {
     // Without a configuration folder from the root there is no profile: its keys read as
     // defaults and writes are refused.
-    const QString base = XdgConfigHome();
+    const QString base = xdgConfigHome();
     if (base.isEmpty()) return QString();
     return base + QStringLiteral("/pyonclock/PYONCLOCK.INI");
 }
@@ -136,15 +136,15 @@ const std::optional<QByteArray>& ProfileStore::file() {
     // The load asks for eighteen keys in a row: the file is read once for them and read
     // again only when it has changed since (another clock's write replaces it).
     struct stat info {};
-    Fd fd(OpenRegularForReading(QFile::encodeName(path_), info));
+    Fd fd(openRegularForReading(QFile::encodeName(path_), info));
     if (!fd) {
         cached_.reset();
         bytes_.reset();
         return bytes_;
     }
-    if (cached_ && SameFile(*cached_, info)) return bytes_;
+    if (cached_ && sameFile(*cached_, info)) return bytes_;
     QByteArray bytes;
-    if (ReadAll(fd.get(), info.st_size, bytes))
+    if (readAll(fd.get(), info.st_size, bytes))
         bytes_ = std::move(bytes);
     else
         bytes_.reset();
@@ -155,7 +155,7 @@ const std::optional<QByteArray>& ProfileStore::file() {
 QByteArray ProfileStore::readText(const QByteArray& key, const QByteArray& def, int capacity) {
     const std::optional<QByteArray>& bytes = file();
     std::optional<QByteArray> value;
-    if (bytes) value = FindProfileValue(*bytes, kSection, key);
+    if (bytes) value = findProfileValue(*bytes, kSection, key);
     QByteArray text = value ? *value : def;
     text.truncate(std::max(capacity - 1, 0));
     return text;
@@ -164,8 +164,8 @@ QByteArray ProfileStore::readText(const QByteArray& key, const QByteArray& def, 
 int16_t ProfileStore::readInt(const QByteArray& key, int16_t def) {
     const std::optional<QByteArray>& bytes = file();
     if (!bytes) return def;
-    std::optional<QByteArray> value = FindProfileValue(*bytes, kSection, key);
-    return value ? ParseProfileInt(*value) : def;
+    std::optional<QByteArray> value = findProfileValue(*bytes, kSection, key);
+    return value ? parseProfileInt(*value) : def;
 }
 
 bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
@@ -175,7 +175,7 @@ bool ProfileStore::write(const QByteArray& key, const QByteArray& value) {
 bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries) {
     cached_.reset();
     for (const auto& [key, value] : entries)
-        if (!IsWritableProfileKey(key) || !IsWritableProfileValue(value)) return false;
+        if (!isWritableProfileKey(key) || !isWritableProfileValue(value)) return false;
     // A relative path would land in whatever folder is current (the program's own).
     if (!path_.startsWith(u'/')) return false;
     const QString folder = QFileInfo(path_).absolutePath();
@@ -185,7 +185,7 @@ bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries
     // The lock file is never removed: removing it would let a late writer lock a
     // file that a newer one has already replaced.
     Fd lock(::open((file + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!lock || !LockExclusive(lock.get())) return false;
+    if (!lock || !lockExclusive(lock.get())) return false;
 
     // Read, change and replace all under the lock, so another clock's write that
     // lands in between is read here instead of being overwritten.
@@ -193,10 +193,10 @@ bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries
     bool exists = false;
     QByteArray content;
     {
-        Fd in(OpenRegularForReading(file, old));
+        Fd in(openRegularForReading(file, old));
         if (in) {
             exists = true;
-            if (!ReadAll(in.get(), old.st_size, content)) return false;
+            if (!readAll(in.get(), old.st_size, content)) return false;
         } else if (errno != ENOENT) {
             return false;
         }
@@ -205,7 +205,7 @@ bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries
     if (exists && ::access(file.constData(), W_OK) != 0) return false;
 
     QByteArray next = content;
-    for (const auto& [key, value] : entries) next = SetProfileValue(next, kSection, key, value);
+    for (const auto& [key, value] : entries) next = setProfileValue(next, kSection, key, value);
 
     // One fixed name is enough under the lock, and it does away with what a writer
     // killed before its rename left behind.
@@ -213,7 +213,7 @@ bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries
     ::unlink(temp.constData());
     Fd out(::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!out) return false;
-    bool ok = WriteAll(out.get(), next);
+    bool ok = writeAll(out.get(), next);
     if (ok && exists) ok = ::fchmod(out.get(), old.st_mode & 07777) == 0;
     if (ok) ok = ::fsync(out.get()) == 0;
     ok = out.close() && ok;
@@ -222,7 +222,7 @@ bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries
         ::unlink(temp.constData());
         return false;
     }
-    SyncFolder(QFile::encodeName(folder));
+    syncFolder(QFile::encodeName(folder));
     return true;
 }
 

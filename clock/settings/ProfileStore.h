@@ -62,10 +62,6 @@ class ProfileStore : public ProfileReader, public ProfileWriter {
 };
 
 // The integer form the profile keeps: a leading blank when not negative (" 20", "-1").
-QByteArray ProfileInteger(int32_t value);
+QByteArray profileInteger(int32_t value);
 
 }  // namespace pyon
-
-// The load and the print-out were declared here before the settings had their table;
-// start-up still finds them through this header.
-#include "settings/SettingsTable.h"

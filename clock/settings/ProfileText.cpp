@@ -8,24 +8,24 @@ namespace pyon {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Case is folded for ASCII letters only: bytes of Shift-JIS characters stay as they are.
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool SameName(QByteArrayView a, QByteArrayView b) {
+bool sameName(QByteArrayView a, QByteArrayView b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+        if (foldCase(a[i]) != foldCase(b[i])) return false;
     }
     return true;
 }
 
-QByteArrayView TrimBlanks(QByteArrayView text) {
+QByteArrayView trimBlanks(QByteArrayView text) {
     qsizetype from = 0;
     qsizetype to = text.size();
-    while (from < to && IsBlank(text[from])) ++from;
-    while (to > from && IsBlank(text[to - 1])) --to;
+    while (from < to && isBlank(text[from])) ++from;
+    while (to > from && isBlank(text[to - 1])) --to;
     return text.sliced(from, to - from);
 }
 
@@ -64,12 +64,12 @@ class Lines {
 };
 
 // The name of a section line ("[name]", blanks around allowed), or nothing.
-std::optional<QByteArrayView> SectionName(QByteArrayView text) {
-    QByteArrayView trimmed = TrimBlanks(text);
+std::optional<QByteArrayView> sectionName(QByteArrayView text) {
+    QByteArrayView trimmed = trimBlanks(text);
     if (trimmed.isEmpty() || trimmed[0] != '[') return std::nullopt;
     QByteArrayView rest = trimmed.sliced(1);
     qsizetype close = rest.indexOf(']');
-    return TrimBlanks(close < 0 ? rest : rest.first(close));
+    return trimBlanks(close < 0 ? rest : rest.first(close));
 }
 
 // A key line is "key=value" that is not a comment; lines without "=" are left alone.
@@ -78,10 +78,10 @@ struct KeyLine {
     QByteArrayView value;
 };
 
-std::optional<KeyLine> ParseKeyLine(QByteArrayView text) {
+std::optional<KeyLine> parseKeyLine(QByteArrayView text) {
     qsizetype eq = text.indexOf('=');
     if (eq < 0) return std::nullopt;
-    QByteArrayView name = TrimBlanks(text.first(eq));
+    QByteArrayView name = trimBlanks(text.first(eq));
     if (!name.isEmpty() && name[0] == ';') return std::nullopt;
     return KeyLine{name, text.sliced(eq + 1)};
 }
@@ -91,7 +91,7 @@ constexpr QByteArrayView kCrLf = "\r\n";
 // Closes a last line that has no LF. A CR already there is that line's end as the
 // reader sees it, so only the LF is added; a CR LF after it would put the CR into
 // the line's value.
-void EndLastLine(QByteArray& out) {
+void endLastLine(QByteArray& out) {
     if (out.isEmpty() || out.endsWith('\n')) return;
     if (out.endsWith('\r'))
         out.append('\n');
@@ -99,28 +99,28 @@ void EndLastLine(QByteArray& out) {
         out.append(kCrLf);
 }
 
-void AppendKeyLine(QByteArray& out, QByteArrayView key, QByteArrayView value) {
+void appendKeyLine(QByteArray& out, QByteArrayView key, QByteArrayView value) {
     out.append(key).append('=').append(value).append(kCrLf);
 }
 
 }  // namespace
 
-std::optional<QByteArray> FindProfileValue(QByteArrayView file, QByteArrayView section,
+std::optional<QByteArray> findProfileValue(QByteArrayView file, QByteArrayView section,
                                            QByteArrayView key) {
     Lines lines(file);
     Line line;
     bool inSection = false;
     while (lines.nextLine(line)) {
-        std::optional<QByteArrayView> name = SectionName(line.text);
+        std::optional<QByteArrayView> name = sectionName(line.text);
         if (name) {
             // Only the first matching section counts: its end is the end of the search.
             if (inSection) return std::nullopt;
-            inSection = SameName(*name, section);
+            inSection = sameName(*name, section);
             continue;
         }
         if (!inSection) continue;
-        std::optional<KeyLine> entry = ParseKeyLine(line.text);
-        if (entry && SameName(entry->name, key)) {
+        std::optional<KeyLine> entry = parseKeyLine(line.text);
+        if (entry && sameName(entry->name, key)) {
             QByteArrayView value = entry->value;
             qsizetype nul = value.indexOf('\0');
             return (nul < 0 ? value : value.first(nul)).toByteArray();
@@ -129,7 +129,7 @@ std::optional<QByteArray> FindProfileValue(QByteArrayView file, QByteArrayView s
     return std::nullopt;
 }
 
-QByteArray SetProfileValue(QByteArrayView file, QByteArrayView section, QByteArrayView key,
+QByteArray setProfileValue(QByteArrayView file, QByteArrayView section, QByteArrayView key,
                            QByteArrayView value) {
     Lines lines(file);
     Line line;
@@ -138,21 +138,21 @@ QByteArray SetProfileValue(QByteArrayView file, QByteArrayView section, QByteArr
     // section line itself; blank lines and comments below the last key stay below it.
     std::optional<Line> insertAfter;
     while (lines.nextLine(line)) {
-        std::optional<QByteArrayView> name = SectionName(line.text);
+        std::optional<QByteArrayView> name = sectionName(line.text);
         if (name) {
             if (inSection) break;
-            inSection = SameName(*name, section);
+            inSection = sameName(*name, section);
             if (inSection) insertAfter = line;
             continue;
         }
         if (!inSection) continue;
-        std::optional<KeyLine> entry = ParseKeyLine(line.text);
+        std::optional<KeyLine> entry = parseKeyLine(line.text);
         if (!entry) continue;
-        if (SameName(entry->name, key)) {
+        if (sameName(entry->name, key)) {
             QByteArray out;
             out.reserve(file.size() + key.size() + value.size() + 3);
             out.append(file.first(line.begin));
-            AppendKeyLine(out, key, value);
+            appendKeyLine(out, key, value);
             out.append(file.sliced(line.next));
             return out;
         }
@@ -163,20 +163,20 @@ QByteArray SetProfileValue(QByteArrayView file, QByteArrayView section, QByteArr
     out.reserve(file.size() + section.size() + key.size() + value.size() + 8);
     if (insertAfter) {
         out.append(file.first(insertAfter->next));
-        if (!insertAfter->terminated) EndLastLine(out);
-        AppendKeyLine(out, key, value);
+        if (!insertAfter->terminated) endLastLine(out);
+        appendKeyLine(out, key, value);
         out.append(file.sliced(insertAfter->next));
         return out;
     }
     out.append(file);
-    EndLastLine(out);
+    endLastLine(out);
     out.append('[').append(section).append(']').append(kCrLf);
-    AppendKeyLine(out, key, value);
+    appendKeyLine(out, key, value);
     return out;
 }
 
-bool IsWritableProfileKey(QByteArrayView key) {
-    if (key.isEmpty() || TrimBlanks(key).size() != key.size()) return false;
+bool isWritableProfileKey(QByteArrayView key) {
+    if (key.isEmpty() || trimBlanks(key).size() != key.size()) return false;
     if (key[0] == '[' || key[0] == ';') return false;
     for (char c : key) {
         if (c == '=' || c == '\r' || c == '\n' || c == '\0') return false;
@@ -184,7 +184,7 @@ bool IsWritableProfileKey(QByteArrayView key) {
     return true;
 }
 
-bool IsWritableProfileValue(QByteArrayView value) {
+bool isWritableProfileValue(QByteArrayView value) {
     // A line end inside a value would start new lines (even a new section) in the
     // file, and a NUL would cut the value short for every reader.
     for (char c : value) {
@@ -193,9 +193,9 @@ bool IsWritableProfileValue(QByteArrayView value) {
     return true;
 }
 
-int16_t ParseProfileInt(QByteArrayView text) {
+int16_t parseProfileInt(QByteArrayView text) {
     qsizetype i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && isBlank(text[i])) ++i;
     bool negative = i < text.size() && text[i] == '-';
     if (negative) ++i;
     // Unsigned arithmetic wraps, so however many digits there are the low 16 bits
@@ -209,9 +209,9 @@ int16_t ParseProfileInt(QByteArrayView text) {
     return int16_t(uint16_t(value & 0xFFFFu));
 }
 
-int32_t ParseRoundedPosition(QByteArrayView text) {
+int32_t parseRoundedPosition(QByteArrayView text) {
     qsizetype i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && isBlank(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
         negative = text[i] == '-';

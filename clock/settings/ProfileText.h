@@ -15,25 +15,25 @@ namespace pyon {
 // when the section or the key is missing. Names match without regard to (ASCII) case.
 // The value is everything after the first "=" up to the line end, blanks kept; a
 // NUL byte ends it, as it ends the string the Windows functions hand back.
-std::optional<QByteArray> FindProfileValue(QByteArrayView file, QByteArrayView section,
+std::optional<QByteArray> findProfileValue(QByteArrayView file, QByteArrayView section,
                                            QByteArrayView key);
 
 // The file with the key set to the value: an existing key line is replaced where it
 // stands; otherwise the line goes after the last key line of the section, or a new
 // section is added at the end of the file. Every other byte is kept.
-QByteArray SetProfileValue(QByteArrayView file, QByteArrayView section, QByteArrayView key,
+QByteArray setProfileValue(QByteArrayView file, QByteArrayView section, QByteArrayView key,
                            QByteArrayView value);
 
 // Whether a key and a value can be written without changing the file's structure.
-bool IsWritableProfileKey(QByteArrayView key);
-bool IsWritableProfileValue(QByteArrayView value);
+bool isWritableProfileKey(QByteArrayView key);
+bool isWritableProfileValue(QByteArrayView value);
 
 // Leading blanks, an optional minus sign and the digits that follow, cut to 16 bits;
 // no digits give 0.
-int16_t ParseProfileInt(QByteArrayView text);
+int16_t parseProfileInt(QByteArrayView text);
 
 // The leading decimal number of a text (blanks, sign, digits, fraction), rounded to
 // the nearest whole number with halves going to the even one; nothing numeric gives 0.
-int32_t ParseRoundedPosition(QByteArrayView text);
+int32_t parseRoundedPosition(QByteArrayView text);
 
 }  // namespace pyon

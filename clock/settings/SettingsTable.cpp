@@ -16,12 +16,12 @@ namespace {
 constexpr int32_t kPullBackLeft = 1650;
 constexpr int32_t kPullBackTop = 1470;
 
-bool IsPosition(SettingKind kind) {
+bool isPosition(SettingKind kind) {
     return kind == SettingKind::PositionLeft || kind == SettingKind::PositionTop;
 }
 
 template <typename Field>
-const SettingEntry& EntryOf(Field SettingEntry::*slot, Field field) {
+const SettingEntry& entryOf(Field SettingEntry::*slot, Field field) {
     for (const SettingEntry& entry : kSettingsTable) {
         if (entry.*slot == field) return entry;
     }
@@ -35,37 +35,37 @@ Settings::Settings() {
     for (const SettingEntry& entry : kSettingsTable) {
         if (entry.kind == SettingKind::Text) {
             this->*entry.text = entry.defaultText;
-        } else if (IsPosition(entry.kind)) {
-            this->*entry.position = ParseRoundedPosition(entry.defaultText);
+        } else if (isPosition(entry.kind)) {
+            this->*entry.position = parseRoundedPosition(entry.defaultText);
         } else {
             this->*entry.number = entry.defaultNumber;
         }
     }
 }
 
-const SettingEntry& SettingOf(QByteArray Settings::*field) {
-    return EntryOf(&SettingEntry::text, field);
+const SettingEntry& settingOf(QByteArray Settings::*field) {
+    return entryOf(&SettingEntry::text, field);
 }
-const SettingEntry& SettingOf(int16_t Settings::*field) {
-    return EntryOf(&SettingEntry::number, field);
+const SettingEntry& settingOf(int16_t Settings::*field) {
+    return entryOf(&SettingEntry::number, field);
 }
-const SettingEntry& SettingOf(int32_t Settings::*field) {
-    return EntryOf(&SettingEntry::position, field);
+const SettingEntry& settingOf(int32_t Settings::*field) {
+    return entryOf(&SettingEntry::position, field);
 }
 
-QByteArray ProfileInteger(int32_t value) {
+QByteArray profileInteger(int32_t value) {
     QByteArray text = QByteArray::number(value);
     if (value >= 0) text.prepend(' ');
     return text;
 }
 
-QByteArray SettingText(const SettingEntry& entry, const Settings& settings) {
+QByteArray settingText(const SettingEntry& entry, const Settings& settings) {
     if (entry.kind == SettingKind::Text) return settings.*entry.text;
-    if (IsPosition(entry.kind)) return ProfileInteger(settings.*entry.position);
-    return ProfileInteger(settings.*entry.number);
+    if (isPosition(entry.kind)) return profileInteger(settings.*entry.position);
+    return profileInteger(settings.*entry.number);
 }
 
-Settings LoadSettings(ProfileReader& profile, std::optional<ScreenTwips> screen,
+Settings loadSettings(ProfileReader& profile, std::optional<ScreenTwips> screen,
                       const std::function<void(int16_t)>& onTopToWindow) {
     Settings s;
     for (const SettingEntry& entry : kSettingsTable) {
@@ -85,7 +85,7 @@ Settings LoadSettings(ProfileReader& profile, std::optional<ScreenTwips> screen,
             case SettingKind::PositionTop: {
                 const bool left = entry.kind == SettingKind::PositionLeft;
                 int32_t& at = s.*entry.position;
-                at = ParseRoundedPosition(
+                at = parseRoundedPosition(
                     profile.readText(entry.key, entry.defaultText, entry.capacity));
                 const int32_t edge = screen ? (left ? screen->width : screen->height) : 0;
                 if (screen && at >= edge) at = edge - (left ? kPullBackLeft : kPullBackTop);
@@ -96,16 +96,16 @@ Settings LoadSettings(ProfileReader& profile, std::optional<ScreenTwips> screen,
     return s;
 }
 
-QByteArray FormatSettings(const Settings& s) {
+QByteArray formatSettings(const Settings& s) {
     QByteArray out;
     for (const SettingEntry& entry : kSettingsTable) {
-        out.append(entry.key).append('=').append(SettingText(entry, s)).append('\n');
+        out.append(entry.key).append('=').append(settingText(entry, s)).append('\n');
     }
     return out;
 }
 
-bool WriteSetting(ProfileWriter& profile, const SettingEntry& entry, const Settings& settings) {
-    return profile.write(entry.key, SettingText(entry, settings));
+bool writeSetting(ProfileWriter& profile, const SettingEntry& entry, const Settings& settings) {
+    return profile.write(entry.key, settingText(entry, settings));
 }
 
 }  // namespace pyon

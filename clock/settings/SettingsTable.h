@@ -62,12 +62,12 @@ inline constexpr SettingEntry kSettingsTable[] = {
 };
 
 // The entry of a field, for writing one setting by name without spelling its key.
-const SettingEntry& SettingOf(QByteArray Settings::*field);
-const SettingEntry& SettingOf(int16_t Settings::*field);
-const SettingEntry& SettingOf(int32_t Settings::*field);
+const SettingEntry& settingOf(QByteArray Settings::*field);
+const SettingEntry& settingOf(int16_t Settings::*field);
+const SettingEntry& settingOf(int32_t Settings::*field);
 
 // The entry's value as the profile keeps it: texts as they are, numbers as " 20" or "-1".
-QByteArray SettingText(const SettingEntry& entry, const Settings& settings);
+QByteArray settingText(const SettingEntry& entry, const Settings& settings);
 
 // The screen's size in twips, for pulling a stored position back onto the screen.
 struct ScreenTwips {
@@ -77,13 +77,13 @@ struct ScreenTwips {
 
 // Loads the eighteen settings in the table's order. `onTopToWindow` is called as soon
 // as TopToWindow has been read. Without a screen size the clamp is left out.
-Settings LoadSettings(ProfileReader& profile, std::optional<ScreenTwips> screen,
+Settings loadSettings(ProfileReader& profile, std::optional<ScreenTwips> screen,
                       const std::function<void(int16_t)>& onTopToWindow);
 
 // The settings in the table's order, one "Key=value" a line, as the store writes them.
-QByteArray FormatSettings(const Settings& settings);
+QByteArray formatSettings(const Settings& settings);
 
 // Writes the one setting of `entry` to the profile; false when it could not be written.
-bool WriteSetting(ProfileWriter& profile, const SettingEntry& entry, const Settings& settings);
+bool writeSetting(ProfileWriter& profile, const SettingEntry& entry, const Settings& settings);
 
 }  // namespace pyon

@@ -22,7 +22,7 @@ std::unique_ptr<QFont> makeReadoutFont() {
 }
 
 int runStartup(Program& program, ProfileReader& profile, StartupPlatform& platform) {
-    program.settings = LoadSettings(profile, platform.screenTwips(),
+    program.settings = loadSettings(profile, platform.screenTwips(),
                                     [&](int16_t flag) { platform.PyonSetTopMost(flag); });
     program.helpFile = helpFilePath(platform.programFolder());
     program.EditorLaunched = kFalse;

@@ -8,6 +8,7 @@
 
 #include "core/Program.h"
 #include "settings/ProfileStore.h"
+#include "settings/SettingsTable.h"
 
 namespace pyon {
 

@@ -19,7 +19,9 @@
 #include "platform/SystemTimeSource.h"
 #include "platform/Twips.h"
 #include "platform/UserPath.h"
+#include "pyonmessages.h"
 #include "settings/ProfileStore.h"
+#include "settings/SettingsTable.h"
 #include "startup/CommandLine.h"
 #include "startup/ScreenScale.h"
 #include "startup/Startup.h"
@@ -109,7 +111,7 @@ QStringList withoutQtOptions(int argc, char** argv) {
 }
 
 // Twips per pixel: 1440 divided by the screen's logical DPI (15 at 96 DPI).
-int twipsPerPixel(const QScreen* screen) { return TwipsPerPixelFor(screen->logicalDotsPerInchX()); }
+int twipsPerPixel(const QScreen* screen) { return twipsPerPixelFor(screen->logicalDotsPerInchX()); }
 
 std::optional<ScreenTwips> primaryScreenTwips() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -131,7 +133,8 @@ class RealStartup : public StartupPlatform {
         Form1 form(desktop);
         // The X window exists from here on, so its class and its profile's mark are set
         // before it is ever mapped.
-        desktop.prepareWindow(form.clockWindow(), "pyonclock", "PyonClock");
+        desktop.prepareWindow(form.clockWindow(), pyonproto::pyonclock::kInstance,
+                              pyonproto::pyonclock::kClass);
         x11::markClockWindow(form.clockWindow(), profile_);
         Clock clock(program, services_, form, desktop);
         form.attach(clock);
@@ -175,11 +178,11 @@ int main(int argc, char** argv) {
     }
 
     if (line.autostart != AutostartRequest::None)
-        return RunAutostart(line.autostart, findProgramFolder());
+        return runAutostart(line.autostart, findProgramFolder());
 
     // The profile path is taken before the program's folder becomes the current folder.
     QString profilePath =
-        line.profile.isEmpty() ? ProfileStore::defaultPath() : AbsoluteUserPath(line.profile);
+        line.profile.isEmpty() ? ProfileStore::defaultPath() : absoluteUserPath(line.profile);
     QString folder = findProgramFolder();
     QDir::setCurrent(folder);
     ProfileStore profile(profilePath);
@@ -201,8 +204,8 @@ int main(int argc, char** argv) {
             std::fputs("pyonclock: no display, so positions are not pulled back onto the screen\n",
                        stderr);
         }
-        Settings settings = LoadSettings(profile, screen, [](int16_t) {});
-        QByteArray text = FormatSettings(settings);
+        Settings settings = loadSettings(profile, screen, [](int16_t) {});
+        QByteArray text = formatSettings(settings);
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return 0;
     }
@@ -219,7 +222,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    QApplication::setApplicationName(QStringLiteral("PyonClock"));
+    QApplication::setApplicationName(QString::fromUtf8(pyonproto::pyonclock::kClass));
     roundScaleRequests(true);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);

@@ -21,7 +21,7 @@ struct Disconnect {
 };
 using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
 
-Connection Connect() {
+Connection connect() {
     Connection c(xcb_connect(nullptr, nullptr));
     if (xcb_connection_has_error(c.get()) != 0) return nullptr;
     return c;
@@ -38,32 +38,32 @@ QString canonicalProfilePath(const QString& path) {
 }
 
 WindowId findClockWithProfile(const QString& canonicalProfile) {
-    Connection c = Connect();
+    Connection c = connect();
     if (!c) return 0;
-    const pyonproto::Atoms atoms = pyonproto::InternAtoms(c.get());
-    const xcb_atom_t mark = pyonproto::InternAtom(c.get(), kProfileProperty);
+    const pyonproto::Atoms atoms = pyonproto::internAtoms(c.get());
+    const xcb_atom_t mark = pyonproto::internAtom(c.get(), kProfileProperty);
     const std::string title = pyonproto::pyonclock::kTitle;
     const QByteArray wanted = QFile::encodeName(canonicalProfile);
     for (xcb_window_t w :
-         pyonproto::FindWindows(c.get(), atoms, pyonproto::pyonclock::kClass, &title)) {
-        auto* reply = xcb_get_property_reply(
-            c.get(), xcb_get_property(c.get(), 0, w, mark, atoms.utf8String, 0, 4096), nullptr);
-        const bool same = reply != nullptr && reply->format == 8 &&
-                          QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                                     xcb_get_property_value_length(reply)) == wanted;
-        std::free(reply);
+         pyonproto::findWindows(c.get(), atoms, pyonproto::pyonclock::kClass, &title)) {
+        const pyonproto::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c.get(), xcb_get_property(c.get(), 0, w, mark, atoms.utf8String, 0, 4096), nullptr));
+        const bool same = reply && reply->format == 8 &&
+                          QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                     xcb_get_property_value_length(reply.get())) == wanted;
         if (same) return w;
     }
     return 0;
 }
 
 void markClockWindow(WindowId window, const QString& canonicalProfile) {
-    Connection c = Connect();
+    Connection c = connect();
     if (!c) return;
-    const pyonproto::Atoms atoms = pyonproto::InternAtoms(c.get());
-    const xcb_atom_t mark = pyonproto::InternAtom(c.get(), kProfileProperty);
+    xcb_atom_t utf8String = XCB_NONE;
+    xcb_atom_t mark = XCB_NONE;
+    pyonproto::internAtoms(c.get(), {{&utf8String, "UTF8_STRING"}, {&mark, kProfileProperty}});
     const QByteArray value = QFile::encodeName(canonicalProfile);
-    xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, window, mark, atoms.utf8String, 8,
+    xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, window, mark, utf8String, 8,
                         uint32_t(value.size()), value.constData());
     // A round trip, so the mark is on the window before the window is ever shown.
     pyonproto::Reply<xcb_get_input_focus_reply_t> done(

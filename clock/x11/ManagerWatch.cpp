@@ -18,7 +18,7 @@ namespace {
 constexpr int kSettleMs = 250;
 
 // The first window a window property holds, 0 when it holds none.
-uint32_t WindowProperty(xcb_connection_t* c, uint32_t window, uint32_t property) {
+uint32_t windowProperty(xcb_connection_t* c, uint32_t window, uint32_t property) {
     pyonproto::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return 0;
@@ -42,7 +42,7 @@ ManagerWatch::ManagerWatch(WindowId window, std::function<void(QPoint)> moved,
     if (pyonproto::Reply<xcb_query_tree_reply_t> tree{
             xcb_query_tree_reply(qt_, xcb_query_tree(qt_, window_), nullptr)})
         parent_ = tree->parent;
-    pyonproto::InternAtoms(qt_, {{&stateAtom_, "WM_STATE"}});
+    pyonproto::internAtoms(qt_, {{&stateAtom_, "WM_STATE"}});
     app->installNativeEventFilter(this);
 
     own_ = xcb_connect(nullptr, nullptr);
@@ -51,7 +51,7 @@ ManagerWatch::ManagerWatch(WindowId window, std::function<void(QPoint)> moved,
         own_ = nullptr;
         return;
     }
-    pyonproto::InternAtoms(own_, {{&checkAtom_, "_NET_SUPPORTING_WM_CHECK"}});
+    pyonproto::internAtoms(own_, {{&checkAtom_, "_NET_SUPPORTING_WM_CHECK"}});
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(own_, root_, XCB_CW_EVENT_MASK, &mask);
     lastCheck_ = liveCheckWindow();
@@ -71,8 +71,8 @@ ManagerWatch::~ManagerWatch() {
 uint32_t ManagerWatch::liveCheckWindow() {
     // A manager that was killed leaves the property naming a window that is gone; a live
     // check window names itself.
-    const uint32_t check = WindowProperty(own_, root_, checkAtom_);
-    return check != 0 && WindowProperty(own_, check, checkAtom_) == check ? check : 0;
+    const uint32_t check = windowProperty(own_, root_, checkAtom_);
+    return check != 0 && windowProperty(own_, check, checkAtom_) == check ? check : 0;
 }
 
 void ManagerWatch::readRoot() {

@@ -12,7 +12,7 @@ MessageReceiver::MessageReceiver(uint32_t window, Handler handler)
     if (app == nullptr) return;
     if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>()) {
         connection_ = x11->connection();
-        atoms_ = pyonproto::InternAtoms(connection_);
+        atoms_ = pyonproto::internAtoms(connection_);
     }
     if (connection_ != nullptr) app->installNativeEventFilter(this);
 }
@@ -29,13 +29,13 @@ bool MessageReceiver::nativeEventFilter(const QByteArray& eventType, void* messa
     if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
     auto* clientMessage = static_cast<const xcb_client_message_event_t*>(message);
     if (clientMessage->window != window_) return false;
-    auto decoded = pyonproto::Decode(atoms_, *clientMessage);
+    auto decoded = pyonproto::decode(atoms_, *clientMessage);
     if (!decoded) return false;
     if (handler_) handler_(decoded->number, decoded->wParam, decoded->lParam);
     // A sender that asked for an answer gets one, so it never waits out its time limit;
     // none of the messages the clock takes has a result of its own.
     if (decoded->replyWindow != 0) {
-        pyonproto::SendReply(connection_, atoms_, decoded->replyWindow, decoded->serial, 0);
+        pyonproto::sendReply(connection_, atoms_, decoded->replyWindow, decoded->serial, 0);
     }
     return true;
 }

@@ -5,19 +5,14 @@
 #include <QCoreApplication>
 #include <utility>
 
+#include "pyonmessages.h"
+
 namespace pyon::x11 {
-namespace {
-
-// The window-change watcher's "repaint yourself".
-constexpr uint32_t kRepaintMessage = 0x000F;
-
-}  // namespace
-
 RepaintRequests::RepaintRequests(WindowId window, std::function<void()> repaint)
     : window_(window),
       repaint_(std::move(repaint)),
       messages_(window, [this](uint32_t number, int32_t, int32_t) {
-          if (number == kRepaintMessage) repaint_();
+          if (number == pyonproto::pyonclock::kRepaint) repaint_();
       }) {
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->installNativeEventFilter(this);

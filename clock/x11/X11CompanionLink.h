@@ -22,7 +22,7 @@ class X11CompanionLink : public CompanionLink {
     void SendMessage(WindowId to, uint32_t message, int32_t wParam, int32_t lParam) override;
 
   private:
-    bool Connect();
+    bool connect();
     void dropEvents();
 
     xcb_connection_t* connection_ = nullptr;

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "ReplyLengths.h"
 #include "platform/PixelScale.h"
@@ -24,12 +23,7 @@
 namespace pyon::x11 {
 namespace {
 
-// Frees an xcb reply when it goes out of scope.
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using pyonproto::Reply;
 
 // How long the windows that the clock uncovered get to repaint before the capture.
 constexpr int kRepaintBeneathMs = 40;
@@ -61,12 +55,11 @@ bool X11Desktop::attachShared(int width, int height) {
         return false;
     }
     const xcb_shm_seg_t seg = xcb_generate_id(c_);
-    xcb_generic_error_t* error =
-        xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, uint32_t(shmid), 1));
+    const pyonproto::Error error{
+        xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, uint32_t(shmid), 1))};
     // Once the server holds it, the segment goes away with the last of us to let it go.
     shmctl(shmid, IPC_RMID, nullptr);
-    if (error != nullptr) {
-        std::free(error);
+    if (error) {
         shmdt(memory);
         return false;
     }
@@ -90,7 +83,7 @@ X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
     c_ = x11->connection();
     if (c_ == nullptr) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    stacking_ = pyonproto::InternAtom(c_, "_NET_CLIENT_LIST_STACKING");
+    pyonproto::internAtoms(c_, {{&stacking_, "_NET_CLIENT_LIST_STACKING"}});
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -166,7 +159,7 @@ WindowId X11Desktop::readTopWindow() {
     if (stacking_ != XCB_NONE) {
         Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
             c_, xcb_get_property(c_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 4096), nullptr));
-        const uint32_t bytes = pyonproto::PropertyValueBytes(r.get());
+        const uint32_t bytes = pyonproto::propertyValueBytes(r.get());
         if (r && r->format == 32 && bytes >= 4) {
             auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
             return ids[bytes / 4 - 1];
@@ -361,7 +354,8 @@ bool X11Desktop::clear(WindowId window) {
 
 void X11Desktop::sync() {
     if (c_ == nullptr) return;
-    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    Reply<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
 }
 
 bool X11Desktop::viewable(WindowId window) {
@@ -390,7 +384,8 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
         const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &substructure);
         xcb_change_window_attributes(watch_, window, XCB_CW_EVENT_MASK, &structure);
-        std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
+        Reply<xcb_get_input_focus_reply_t>(
+            xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
     }
     const int32_t place[] = {to.x(), to.y()};
     xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
@@ -409,10 +404,7 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
         // Each notification that arrived is a reason to look again; without one, wait for
         // the next, within what is left of the bound.
         bool notified = false;
-        while (xcb_generic_event_t* e = xcb_poll_for_event(watch_)) {
-            std::free(e);
-            notified = true;
-        }
+        while (pyonproto::Event e{xcb_poll_for_event(watch_)}) notified = true;
         const qint64 left = kMoveTimeoutMs - t.elapsed();
         if (left <= 0) break;
         if (notified) continue;
@@ -425,8 +417,10 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
     const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &stackingMask_);
     xcb_change_window_attributes(watch_, window, XCB_CW_EVENT_MASK, &none);
-    std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
-    while (xcb_generic_event_t* e = xcb_poll_for_event(watch_)) std::free(e);
+    Reply<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
+    while (pyonproto::Event e{xcb_poll_for_event(watch_)}) {
+    }
     stackingKnown_ = false;
     // What the server told the clock's own connection of the move (the Expose of the
     // window back in its place above all) has arrived before the caller lets events run.

@@ -26,7 +26,7 @@ class DesktopProbe {
   public:
     DesktopProbe() : c_(xcb_connect(nullptr, nullptr)) {
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        atoms_ = pyonproto::InternAtoms(c_);
+        atoms_ = pyonproto::internAtoms(c_);
     }
     ~DesktopProbe() { xcb_disconnect(c_); }
 
@@ -47,10 +47,10 @@ class DesktopProbe {
     }
 
     QByteArray property(uint32_t w, const char* name) {
-        return ReadProperty(c_, w, atom(name)).value_or(QByteArray());
+        return readProperty(c_, w, atom(name)).value_or(QByteArray());
     }
     std::vector<uint32_t> windows(uint32_t w, const char* name) {
-        return ReadWords(c_, w, atom(name)).value_or(std::vector<uint32_t>());
+        return readWords(c_, w, atom(name)).value_or(std::vector<uint32_t>());
     }
     std::vector<uint32_t> stacking() { return windows(root_, "_NET_CLIENT_LIST_STACKING"); }
     uint32_t topClient() {
@@ -69,13 +69,13 @@ class DesktopProbe {
         return -1;
     }
 
-    static QRgb pixel(QPoint at) { return ScreenPixel(at); }
+    static QRgb pixel(QPoint at) { return screenPixel(at); }
 
   private:
     // Interned once per name; the probe asks for the same few atoms over and over.
     xcb_atom_t atom(const char* name) {
         auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
-        if (added) known->second = pyonproto::InternAtom(c_, name);
+        if (added) known->second = pyonproto::internAtom(c_, name);
         return known->second;
     }
 
@@ -162,13 +162,13 @@ class ClockProcess {
         uint32_t id = 0;
         const QPoint corner(2, 2), face(20, 60), beside(-3, -3);
         auto composed = [&] {
-            return x.origin(id) == at && ScreenPixel(at + face) == 0xffff00 &&
-                   ScreenPixel(at + corner) == ScreenPixel(at + beside);
+            return x.origin(id) == at && screenPixel(at + face) == 0xffff00 &&
+                   screenPixel(at + corner) == screenPixel(at + beside);
         };
-        const bool up = WaitFor(
+        const bool up = waitFor(
             [&] {
                 return (id = x.findClock()) != 0 && composed() &&
-                       HoldsFor([&] { return x.origin(id) == at; }, 300) && composed();
+                       holdsFor([&] { return x.origin(id) == at; }, 300) && composed();
             },
             10000);
         return up ? id : 0;

@@ -23,17 +23,17 @@ const QPoint kFace(20, 60);
 void Drag(QPoint from, QPoint to) {
     auto s = [](int v) { return QString::number(v); };
     QCOMPARE(
-        Run(QStringLiteral("xdotool"), {"mousemove", s(from.x()), s(from.y()), "mousedown", "1"}),
+        run(QStringLiteral("xdotool"), {"mousemove", s(from.x()), s(from.y()), "mousedown", "1"}),
         0);
     QTest::qWait(150);
-    QCOMPARE(Run(QStringLiteral("xdotool"), {"mousemove", s(to.x()), s(to.y())}), 0);
+    QCOMPARE(run(QStringLiteral("xdotool"), {"mousemove", s(to.x()), s(to.y())}), 0);
     QTest::qWait(150);
-    QCOMPARE(Run(QStringLiteral("xdotool"), {"mouseup", "1"}), 0);
+    QCOMPARE(run(QStringLiteral("xdotool"), {"mouseup", "1"}), 0);
 }
 
 // Waits until the clock stands at `at` with its face composed over `behind`.
 bool WaitForFace(DesktopProbe& x, uint32_t id, QPoint at, QRgb behind) {
-    return WaitFor(
+    return waitFor(
         [&] {
             return x.origin(id) == at && DesktopProbe::pixel(at + kCorner) == behind &&
                    DesktopProbe::pixel(at + kFace) == kYellow;
@@ -59,7 +59,7 @@ std::unique_ptr<QWidget> ColouredWindow(QRect where, QColor colour) {
 class ClockWindowTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { QVERIFY(SetDesktop(kDesktop)); }
+    void init() { QVERIFY(setDesktop(kDesktop)); }
 
     void windowAsPlacedAndClosedByTheWindowManager() {
         // Lines the clock must leave alone, odd bytes and another section included.
@@ -76,7 +76,7 @@ class ClockWindowTest : public QObject {
         // Undecorated: openbox puts no frame around it.
         QCOMPARE(x.property(id, "_NET_FRAME_EXTENTS"), QByteArray(16, '\0'));
 
-        QCOMPARE(Run(QStringLiteral("wmctrl"),
+        QCOMPARE(run(QStringLiteral("wmctrl"),
                      {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)}),
                  0);
         QVERIFY(clock.process.waitForFinished(5000));
@@ -94,7 +94,7 @@ class ClockWindowTest : public QObject {
 
         // Dragged onto another window, the corners show that window.
         auto red = ColouredWindow(QRect(400, 300, 300, 250), Qt::red);
-        QVERIFY(WaitFor([] { return DesktopProbe::pixel(QPoint(550, 400)) == 0xff0000; }, 5000));
+        QVERIFY(waitFor([] { return DesktopProbe::pixel(QPoint(550, 400)) == 0xff0000; }, 5000));
         const QPoint grab(60, 40);
         Drag(QPoint(100, 60) + grab, QPoint(450, 350) + grab);
         QVERIFY(WaitForFace(x, id, QPoint(450, 350), 0xff0000));
@@ -115,7 +115,7 @@ class ClockWindowTest : public QObject {
         const QPoint grab(60, 40);
         Drag(start + grab, start + grab + by);
         QVERIFY2(
-            WaitFor([&] { return x.origin(id) == start + by; }, 3000),
+            waitFor([&] { return x.origin(id) == start + by; }, 3000),
             qPrintable(
                 QStringLiteral("window at %1,%2").arg(x.origin(id).x()).arg(x.origin(id).y())));
         // It stays there: nothing pulls it back.
@@ -131,7 +131,7 @@ class ClockWindowTest : public QObject {
         QVERIFY(id != 0);
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
         // The corners keep the desktop of the last composition...
-        QVERIFY(SetDesktop(kOtherDesktop));
+        QVERIFY(setDesktop(kOtherDesktop));
         QTest::qWait(700);
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
         // ...until a click without moving composes the face again, in the same place.
@@ -161,20 +161,20 @@ class ClockWindowTest : public QObject {
 
         const QString w = QString::number(id);
         if (tool == "wmctrl")
-            QCOMPARE(Run(tool, {"-i", "-r", w, "-e",
+            QCOMPARE(run(tool, {"-i", "-r", w, "-e",
                                 QStringLiteral("0,%1,%2,-1,-1").arg(moved.x()).arg(moved.y())}),
                      0);
         else
-            QCOMPARE(Run(tool,
+            QCOMPARE(run(tool,
                          {"windowmove", w, QString::number(moved.x()), QString::number(moved.y())}),
                      0);
-        QVERIFY(WaitFor([&] { return x.origin(id) == moved; }, 3000));
+        QVERIFY(waitFor([&] { return x.origin(id) == moved; }, 3000));
         auto red = ColouredWindow(QRect(old, QSize(104, 98)), Qt::red);
-        QVERIFY(WaitFor([&] { return DesktopProbe::pixel(old + kCorner) == 0xff0000; }, 5000));
+        QVERIFY(waitFor([&] { return DesktopProbe::pixel(old + kCorner) == 0xff0000; }, 5000));
 
         // Covered and uncovered: the face is composed again where the clock now is.
         auto cover = ColouredWindow(QRect(moved - QPoint(20, 20), QSize(150, 140)), Qt::blue);
-        QVERIFY(WaitFor([&] { return DesktopProbe::pixel(moved + kFace) == 0x0000ff; }, 5000));
+        QVERIFY(waitFor([&] { return DesktopProbe::pixel(moved + kFace) == 0x0000ff; }, 5000));
         cover.reset();
         QVERIFY2(WaitForFace(x, id, moved, kDesktop),
                  qPrintable(QStringLiteral("clock at %1,%2, corner %3")
@@ -187,7 +187,7 @@ class ClockWindowTest : public QObject {
         // A drag starts from the place the manager gave it.
         const QPoint grab(60, 40), by(50, 30);
         Drag(moved + grab, moved + grab + by);
-        QVERIFY2(WaitFor([&] { return x.origin(id) == moved + by; }, 3000),
+        QVERIFY2(waitFor([&] { return x.origin(id) == moved + by; }, 3000),
                  qPrintable(
                      QStringLiteral("clock at %1,%2").arg(x.origin(id).x()).arg(x.origin(id).y())));
         QVERIFY(WaitForFace(x, id, moved + by, kDesktop));
@@ -213,7 +213,7 @@ class ClockWindowTest : public QObject {
         other->activateWindow();
         other->raise();
         const uint32_t otherId = uint32_t(other->winId());
-        const bool covered = WaitFor(
+        const bool covered = waitFor(
             [&] { return x.activeWindow() == otherId && x.stackIndex(otherId) > x.stackIndex(id); },
             3000);
         QCOMPARE(kill(pid, SIGCONT), 0);
@@ -222,12 +222,12 @@ class ClockWindowTest : public QObject {
         if (TopToWindow != 0) {
             QElapsedTimer t;
             t.start();
-            QVERIFY(WaitFor([&] { return x.topClient() == id; }, 1000));
+            QVERIFY(waitFor([&] { return x.topClient() == id; }, 1000));
             QVERIFY2(t.elapsed() <= 1000, "covered again within a second");
-            QVERIFY(HoldsFor([&] { return x.topClient() == id; }, 600));
+            QVERIFY(holdsFor([&] { return x.topClient() == id; }, 600));
         } else {
             // A clock kept in front comes back within a second; this one stays covered.
-            QVERIFY(HoldsFor([&] { return x.stackIndex(id) < x.stackIndex(otherId); }, 1100));
+            QVERIFY(holdsFor([&] { return x.stackIndex(id) < x.stackIndex(otherId); }, 1100));
         }
         // The clock never takes the focus.
         QCOMPARE(x.activeWindow(), otherId);

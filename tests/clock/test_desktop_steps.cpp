@@ -56,7 +56,7 @@ class DesktopStepsTest : public QObject {
         const uint32_t id = uint32_t(w.winId());
         DesktopProbe probe;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(WaitFor([&] { return probe.origin(id) == place; }, 5000));
+        QVERIFY(waitFor([&] { return probe.origin(id) == place; }, 5000));
 
         pyon::x11::X11Desktop desktop;
         const QRect rect(place, QSize(104, 98));
@@ -113,13 +113,13 @@ void DesktopStepsTest::samePictureAfterTheWindowChanged() {
     w.show();
     DesktopProbe probe;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(WaitFor([&] { return probe.origin(id) == place; }, 5000));
+    QVERIFY(waitFor([&] { return probe.origin(id) == place; }, 5000));
 
     QImage picture = desktop.sharedImage(121, 129);
     picture.fill(qRgb(0, 200, 0));
     const QRgb green = picture.pixel(0, 0) & 0xffffff;
     auto shows = [&](QRgb colour) {
-        return WaitFor([&] { return DesktopProbe::pixel(middle) == colour; }, 3000);
+        return waitFor([&] { return DesktopProbe::pixel(middle) == colour; }, 3000);
     };
     QVERIFY(desktop.putImage(id, picture, 104, 98));
     QVERIFY(shows(green));

@@ -150,7 +150,7 @@ struct Clock {
     // The clock's window, once it is up, told apart from another clock's by its process.
     uint32_t window(DesktopProbe& x) {
         uint32_t id = 0;
-        WaitFor(
+        waitFor(
             [&] {
                 for (uint32_t w : x.windows(XRoot(), "_NET_CLIENT_LIST")) {
                     const auto pid = x.windows(w, "_NET_WM_PID");
@@ -178,7 +178,7 @@ struct Clock {
 class HighDpiTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { QVERIFY(SetDesktop(kDesktop)); }
+    void init() { QVERIFY(setDesktop(kDesktop)); }
 
     void windowTwiceAsLargeAtTwiceItsPlace() {
         DesktopProbe x;
@@ -187,7 +187,7 @@ class HighDpiTest : public QObject {
         const uint32_t id = clock.window(x);
         QVERIFY(id != 0);
         QVERIFY2(
-            WaitFor([&] { return x.origin(id) == QPoint(400, 400); }, 5000),
+            waitFor([&] { return x.origin(id) == QPoint(400, 400); }, 5000),
             qPrintable(QStringLiteral("at %1,%2").arg(x.origin(id).x()).arg(x.origin(id).y())));
         QCOMPARE(x.size(id), QSize(104, 98) * kScale);
     }
@@ -213,7 +213,7 @@ class HighDpiTest : public QObject {
         // Empty once the windows agree; else where they last differed.
         auto sameAsAt1x = [&] {
             QString difference;
-            WaitFor(
+            waitFor(
                 [&] {
                     const QImage s = rootPixels(QRect(x.origin(smallId), x.size(smallId)));
                     const QImage b = rootPixels(QRect(x.origin(bigId), x.size(bigId)));
@@ -236,7 +236,7 @@ class HighDpiTest : public QObject {
         const QPoint grab = x.origin(bigId) + QPoint(120, 80);
         auto s = [](int v) { return QString::number(v); };
         QCOMPARE(
-            Run(QStringLiteral("xdotool"), {"mousemove", s(grab.x()), s(grab.y()), "click", "1"}),
+            run(QStringLiteral("xdotool"), {"mousemove", s(grab.x()), s(grab.y()), "click", "1"}),
             0);
         difference = sameAsAt1x();
         QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("after a click: ") + difference));
@@ -250,7 +250,7 @@ class HighDpiTest : public QObject {
             cover.setGeometry(QRect(QPoint(150, 150), QSize(200, 200)));  // logical pixels
             cover.show();
             const QRect corner(x.origin(bigId), QSize(1, 1));
-            QVERIFY(WaitFor([&] { return (rootPixels(corner).pixel(0, 0) & 0xffffff) == 0xff0000; },
+            QVERIFY(waitFor([&] { return (rootPixels(corner).pixel(0, 0) & 0xffffff) == 0xff0000; },
                             3000));
         }
         difference = sameAsAt1x();
@@ -266,7 +266,7 @@ class HighDpiTest : public QObject {
         const uint32_t id = clock.window(x);
         QVERIFY(id != 0);
         QString difference = QStringLiteral("no STOP");
-        QVERIFY(WaitFor(
+        QVERIFY(waitFor(
             [&] {
                 const QImage b = rootPixels(QRect(x.origin(id), x.size(id)));
                 const QImage s = pyon::sampledDown(b, kScale);
@@ -308,22 +308,22 @@ class HighDpiTest : public QObject {
 
         DesktopProbe x;
         const uint32_t id = uint32_t(form.winId());
-        QVERIFY(WaitFor([&] { return x.origin(id) == QPoint(400, 400); }, 5000));
+        QVERIFY(waitFor([&] { return x.origin(id) == QPoint(400, 400); }, 5000));
         auto stored = [&] { return form.windowRect().topLeft() * form.twipsPerPixel(); };
         QCOMPARE(stored(), QPoint(3000, 3000));
 
         auto s = [](int v) { return QString::number(v); };
         const QPoint from = QPoint(400, 400) + QPoint(120, 80), to = from + QPoint(100, 50);
-        QCOMPARE(Run(QStringLiteral("xdotool"),
+        QCOMPARE(run(QStringLiteral("xdotool"),
                      {"mousemove", s(from.x()), s(from.y()), "mousedown", "1"}),
                  0);
-        QVERIFY(WaitFor([&] { return clock.rules().Dragging; }, 3000));
-        QCOMPARE(Run(QStringLiteral("xdotool"), {"mousemove", s(to.x()), s(to.y())}), 0);
-        QVERIFY(WaitFor([&] { return x.origin(id) == QPoint(500, 450); }, 3000));
-        QCOMPARE(Run(QStringLiteral("xdotool"), {"mouseup", "1"}), 0);
-        QVERIFY(WaitFor([&] { return !clock.rules().Dragging; }, 3000));
+        QVERIFY(waitFor([&] { return clock.rules().Dragging; }, 3000));
+        QCOMPARE(run(QStringLiteral("xdotool"), {"mousemove", s(to.x()), s(to.y())}), 0);
+        QVERIFY(waitFor([&] { return x.origin(id) == QPoint(500, 450); }, 3000));
+        QCOMPARE(run(QStringLiteral("xdotool"), {"mouseup", "1"}), 0);
+        QVERIFY(waitFor([&] { return !clock.rules().Dragging; }, 3000));
         // The round face is composed at the new place, and the window stays there.
-        QVERIFY(HoldsFor([&] { return x.origin(id) == QPoint(500, 450); }, 600));
+        QVERIFY(holdsFor([&] { return x.origin(id) == QPoint(500, 450); }, 600));
         QCOMPARE(stored(), QPoint(3000 + 750, 3000 + 375));
 
         // The settings dialog's "場所を保存(&P)" stores that place. The dialog runs modally
@@ -340,8 +340,8 @@ class HighDpiTest : public QObject {
             dialog->reject();
         });
         dialogHand.start();
-        QCOMPARE(Run(QStringLiteral("xdotool"), {"click", "3"}), 0);
-        QVERIFY(WaitFor([&] { return saved; }, 5000));
+        QCOMPARE(run(QStringLiteral("xdotool"), {"click", "3"}), 0);
+        QVERIFY(waitFor([&] { return saved; }, 5000));
         QCOMPARE(profile.readInt("PositionLeft", 0), 3000 + 750);
         QCOMPARE(profile.readInt("PositionTop", 0), 3000 + 375);
     }
@@ -365,10 +365,10 @@ class HighDpiTest : public QObject {
         const uint32_t id = clock.window(x);
         QVERIFY(id != 0);
         const QPoint at = QPoint(100, 100) * whole * screen;
-        QVERIFY(WaitFor([&] { return x.origin(id) == at; }, 5000));
+        QVERIFY(waitFor([&] { return x.origin(id) == at; }, 5000));
         QCOMPARE(x.size(id), QSize(104, 98) * whole * screen);
         QByteArray errors;
-        WaitFor(
+        waitFor(
             [&] {
                 errors += clock.process.readAllStandardError();
                 return errors.contains("is not a whole number");

@@ -57,9 +57,9 @@ class HostileStartTest : public QObject {
                      QStringLiteral("03:00:20")});
         const QPoint at(100, 60);
         uint32_t id = 0;
-        QVERIFY(WaitFor([&] { return (id = x.findClock()) != 0 && x.origin(id) == at; }, 10000));
+        QVERIFY(waitFor([&] { return (id = x.findClock()) != 0 && x.origin(id) == at; }, 10000));
         // Left of the rabbit and below-right of it, clear of the hands at 3:00:20.
-        const bool yellow = WaitFor(
+        const bool yellow = waitFor(
             [&] {
                 return DesktopProbe::pixel(at + QPoint(15, 50)) == 0xffff00 &&
                        DesktopProbe::pixel(at + QPoint(85, 85)) == 0xffff00;

@@ -34,7 +34,7 @@ QStringList ProcessesWithHome(const QString& home) {
 class ProgramStartTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { SetDesktop(0x3a6ea5); }
+    void init() { setDesktop(0x3a6ea5); }
 
     // The face is up in a fraction of a second, nothing starts a bus daemon for it, and
     // Qt has nothing to say about the missing runtime folder.
@@ -70,7 +70,7 @@ class ProgramStartTest : public QObject {
 
         DesktopProbe x;
         ClockProcess clock(Profile(1500, 900), how);
-        const bool up = WaitFor([&] { return DesktopProbe::pixel(kAt + kFace) == kYellow; }, 10000);
+        const bool up = waitFor([&] { return DesktopProbe::pixel(kAt + kFace) == kYellow; }, 10000);
         const qint64 ms = clock.started.elapsed();
         QVERIFY2(up, "the face came up");
         qInfo("first face after %lld ms", ms);
@@ -78,7 +78,7 @@ class ProgramStartTest : public QObject {
 
         const uint32_t id = x.findClock();
         QVERIFY(id != 0);
-        QCOMPARE(Run(QStringLiteral("wmctrl"), {"-i", "-c", QString::number(id)}), 0);
+        QCOMPARE(run(QStringLiteral("wmctrl"), {"-i", "-c", QString::number(id)}), 0);
         QVERIFY(clock.process.waitForFinished(5000));
         QCOMPARE(clock.process.exitCode(), 0);
         // Whatever was left is ended here, so that the next case finds no bus of this one.
@@ -102,7 +102,7 @@ class ProgramStartTest : public QObject {
                                QStringLiteral("xcb")};
         DesktopProbe x;
         ClockProcess clock(Profile(1500, 900), how);
-        QVERIFY2(WaitFor([&] { return DesktopProbe::pixel(kAt + kFace) == kYellow; }, 10000),
+        QVERIFY2(waitFor([&] { return DesktopProbe::pixel(kAt + kFace) == kYellow; }, 10000),
                  "the face came up");
         QCOMPARE(clock.process.state(), QProcess::Running);
     }
@@ -144,18 +144,18 @@ class ProgramStartTest : public QObject {
         const QByteArray said = second.readAllStandardError() + second.readAllStandardOutput();
         QVERIFY2(said.count('\n') == 1 && said.contains("already running"), said.constData());
 
-        const std::string title = "ぴょんぴょん時計";
+        const std::string title = pyonproto::pyonclock::kTitle;
         const auto clocks = [&] {
             xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-            const auto found =
-                pyonproto::FindWindows(c, pyonproto::InternAtoms(c), "PyonClock", &title);
+            const auto found = pyonproto::findWindows(c, pyonproto::internAtoms(c),
+                                                      pyonproto::pyonclock::kClass, &title);
             xcb_disconnect(c);
             return found;
         };
         QCOMPARE(clocks(), std::vector<uint32_t>{id});
 
         ClockProcess other(Profile(3000, 2250));
-        QVERIFY(WaitFor(
+        QVERIFY(waitFor(
             [&] {
                 const auto all = clocks();
                 return std::any_of(all.begin(), all.end(), [&](uint32_t w) {

@@ -15,8 +15,8 @@ const QPoint kCorner(2, 2);
 
 void SendRepaint(uint32_t to) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const pyonproto::Atoms atoms = pyonproto::InternAtoms(c);
-    QVERIFY(pyonproto::Send(c, atoms, to,
+    const pyonproto::Atoms atoms = pyonproto::internAtoms(c);
+    QVERIFY(pyonproto::send(c, atoms, to,
                             pyonproto::Message{pyonproto::pyonclock::kRepaint, 0, 0, 0, 1}));
     xcb_disconnect(c);
 }
@@ -38,7 +38,7 @@ class RepaintRequestTest : public QObject {
         QFETCH(QString, how);
         QFETCH(int, topToWindow);
         QFETCH(bool, recomposed);
-        QVERIFY(SetDesktop(kDesktop));
+        QVERIFY(setDesktop(kDesktop));
         // A framed window of another client, away from the clock.
         QWidget other;
         other.setGeometry(500, 400, 200, 150);
@@ -55,7 +55,7 @@ class RepaintRequestTest : public QObject {
         QTest::qWait(1000);
 
         // The desktop changes colour; nothing tells the clock, so its corners keep the old one.
-        QVERIFY(SetDesktop(kNewDesktop));
+        QVERIFY(setDesktop(kNewDesktop));
         QTest::qWait(600);
         QCOMPARE(DesktopProbe::pixel(kAt + kCorner), kDesktop);
 
@@ -64,7 +64,7 @@ class RepaintRequestTest : public QObject {
         else
             other.move(520, 420);
         const bool fresh =
-            WaitFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kNewDesktop; }, 5000);
+            waitFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kNewDesktop; }, 5000);
         QCOMPARE(fresh, recomposed);
     }
 };

@@ -64,7 +64,7 @@ class Timer2ScheduleTest : public QObject {
         s.DanceRndSw = int16_t(rndSw);
         s.UseDegitalClock = int16_t(noCaptionClock);
 
-        const std::optional<uint32_t> sleep = Timer2Sleep(origin, now, s, last);
+        const std::optional<uint32_t> sleep = timer2Sleep(origin, now, s, last);
         QCOMPARE(sleep ? int(*sleep) : -1, expected);
         // It is the firing a timer that woke every 300 ms would have acted at.
         const std::optional<uint32_t> firing = FirstActingFiring(origin, now, s, last);

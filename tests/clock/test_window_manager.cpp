@@ -77,7 +77,7 @@ QString WhatIsWrong(DesktopProbe& x, uint32_t id) {
 }
 
 bool Settles(DesktopProbe& x, uint32_t id, QString& wrong) {
-    return WaitFor([&] { return (wrong = WhatIsWrong(x, id)).isEmpty(); }, 8000);
+    return waitFor([&] { return (wrong = WhatIsWrong(x, id)).isEmpty(); }, 8000);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ bool Settles(DesktopProbe& x, uint32_t id, QString& wrong) {
 class WindowManagerTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { SetDesktop(kDesktop); }
+    void init() { setDesktop(kDesktop); }
 
     void managerStartsWithOrAfterTheClock_data() {
         QTest::addColumn<int>("after");  // ms between the clock's start and openbox's
@@ -106,9 +106,9 @@ class WindowManagerTest : public QObject {
             while (t.elapsed() < after) QTest::qWait(int(after - t.elapsed()));
         }
         openbox.start();
-        QVERIFY(WaitFor([&] { return ManagerCheck(x, Root()) != 0; }, 5000));
+        QVERIFY(waitFor([&] { return ManagerCheck(x, Root()) != 0; }, 5000));
         uint32_t id = 0;
-        QVERIFY(WaitFor([&] { return (id = x.findClock()) != 0; }, 5000));
+        QVERIFY(waitFor([&] { return (id = x.findClock()) != 0; }, 5000));
         QString wrong;
         QVERIFY2(Settles(x, id, wrong), qPrintable(wrong));
         QCOMPARE(clock.process.state(), QProcess::Running);
@@ -118,17 +118,17 @@ class WindowManagerTest : public QObject {
         DesktopProbe x;
         Openbox first;
         first.start();
-        QVERIFY(WaitFor([&] { return ManagerCheck(x, Root()) != 0; }, 5000));
+        QVERIFY(waitFor([&] { return ManagerCheck(x, Root()) != 0; }, 5000));
         const uint32_t firstCheck = ManagerCheck(x, Root());
         ClockProcess clock(Profile(1500, 900));
         uint32_t id = 0;
-        QVERIFY(WaitFor([&] { return (id = x.findClock()) != 0; }, 5000));
+        QVERIFY(waitFor([&] { return (id = x.findClock()) != 0; }, 5000));
         QString wrong;
         QVERIFY2(Settles(x, id, wrong), qPrintable(wrong));
 
         Openbox second;
         second.start(true);
-        QVERIFY(WaitFor(
+        QVERIFY(waitFor(
             [&] {
                 const uint32_t check = ManagerCheck(x, Root());
                 return check != 0 && check != firstCheck;

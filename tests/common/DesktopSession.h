@@ -17,39 +17,39 @@
 #include "pyonproto.h"
 
 // Runs a program to its end; its exit code.
-inline int Run(const QString& program, const QStringList& args) {
+inline int run(const QString& program, const QStringList& args) {
     return QProcess::execute(program, args);
 }
 
 // Paints the root window (the desktop) in one colour; xsetroot has the server do it
 // before it ends.
-inline bool SetDesktop(QRgb colour) {
-    return Run(QStringLiteral("xsetroot"),
+inline bool setDesktop(QRgb colour) {
+    return run(QStringLiteral("xsetroot"),
                {QStringLiteral("-solid"), QStringLiteral("#%1").arg(colour, 6, 16, QChar('0'))}) ==
            0;
 }
 
 // The colour on the screen at `at`.
-inline QRgb ScreenPixel(QPoint at) {
+inline QRgb screenPixel(QPoint at) {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0) & 0xffffff;
 }
 
 // Waits until a window of `windowClass` (and `title`) is on the display; its id, or 0
 // when none came within the bound.
-inline uint32_t WaitForWindow(const std::string& windowClass, const std::string* title,
+inline uint32_t waitForWindow(const std::string& windowClass, const std::string* title,
                               int boundMs = 5000) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const pyonproto::Atoms atoms = pyonproto::InternAtoms(c);
+    const pyonproto::Atoms atoms = pyonproto::internAtoms(c);
     uint32_t found = 0;
-    WaitFor([&] { return (found = pyonproto::FindWindow(c, atoms, windowClass, title)) != 0; },
+    waitFor([&] { return (found = pyonproto::FindWindow(c, atoms, windowClass, title)) != 0; },
             boundMs);
     xcb_disconnect(c);
     return found;
 }
 
 // The clock's own window.
-inline uint32_t WaitForClockWindow(int boundMs = 5000) {
+inline uint32_t waitForClockWindow(int boundMs = 5000) {
     const std::string title = pyonproto::pyonclock::kTitle;
-    return WaitForWindow(pyonproto::pyonclock::kClass, &title, boundMs);
+    return waitForWindow(pyonproto::pyonclock::kClass, &title, boundMs);
 }

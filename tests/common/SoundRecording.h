@@ -12,7 +12,7 @@ namespace soundrecording {
 constexpr int kRate = 44100;
 
 // A mono wave file of a sine tone, 16-bit integer or 32-bit float samples.
-inline void WriteTone(const QString& path, double hertz, double seconds, bool floatSamples) {
+inline void writeTone(const QString& path, double hertz, double seconds, bool floatSamples) {
     const int frames = int(seconds * kRate);
     const int bytesPerSample = floatSamples ? 4 : 2;
     QByteArray data;
@@ -40,7 +40,7 @@ inline void WriteTone(const QString& path, double hertz, double seconds, bool fl
 // What the null sink played, as 16-bit mono samples, while `during` ran and for
 // `listenMs` after it. A monitor stream now and then delivers nothing at all; such a
 // recorder is replaced before anything is played.
-inline QList<int16_t> Record(const std::function<void()>& during, int listenMs) {
+inline QList<int16_t> record(const std::function<void()>& during, int listenMs) {
     const QStringList args = {
         QStringLiteral("--device=%1.monitor").arg(qEnvironmentVariable("PYON_SINK")),
         QStringLiteral("--raw"),
@@ -74,7 +74,7 @@ inline QList<int16_t> Record(const std::function<void()>& during, int listenMs) 
 }
 
 // The loudest 50 ms of the recording from sample `from` on, as an RMS of 16-bit samples.
-inline double Loudest(const QList<int16_t>& s, qsizetype from = 0) {
+inline double loudest(const QList<int16_t>& s, qsizetype from = 0) {
     const qsizetype window = kRate / 20;
     double loudest = 0;
     for (qsizetype start = from; start + window <= s.size(); start += window / 2) {
@@ -87,7 +87,7 @@ inline double Loudest(const QList<int16_t>& s, qsizetype from = 0) {
 
 // How much of the recording's energy lies at `hertz` (1 for a pure tone of it), taken
 // over 50 ms windows so that the silence around a sound does not count.
-inline double ToneShare(const QList<int16_t>& s, double hertz) {
+inline double toneShare(const QList<int16_t>& s, double hertz) {
     const qsizetype window = kRate / 20;
     const double k = 2 * std::cos(2 * M_PI * hertz / kRate);
     double atTone = 0, energy = 0;

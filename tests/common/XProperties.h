@@ -11,7 +11,7 @@
 
 // The property's bytes; nothing when the window has no such property or is gone.
 // `remove` deletes the property once read.
-inline std::optional<QByteArray> ReadProperty(xcb_connection_t* c, xcb_window_t w,
+inline std::optional<QByteArray> readProperty(xcb_connection_t* c, xcb_window_t w,
                                               xcb_atom_t property,
                                               xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY,
                                               uint32_t maxBytes = 16384, bool remove = false) {
@@ -25,7 +25,7 @@ inline std::optional<QByteArray> ReadProperty(xcb_connection_t* c, xcb_window_t 
 
 // The property as 32-bit words (window ids, atoms, numbers); nothing when the window has
 // no such property of format 32 or is gone.
-inline std::optional<std::vector<uint32_t>> ReadWords(xcb_connection_t* c, xcb_window_t w,
+inline std::optional<std::vector<uint32_t>> readWords(xcb_connection_t* c, xcb_window_t w,
                                                       xcb_atom_t property,
                                                       uint32_t maxWords = 4096) {
     pyonproto::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(

@@ -53,7 +53,7 @@ class CompanionDialogTest : public QObject {
         QFETCH(int, MousePattern);
         QFETCH(int, selected);
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"), kThree);
-        QVERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
+        QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
         settings_.MousePattern = int16_t(MousePattern);
         auto form = open();
         QTRY_VERIFY(form->listingDone());
@@ -68,7 +68,7 @@ class CompanionDialogTest : public QObject {
         }
         QCOMPARE(walked, (QStringList{"Action", "exit", "Setup"}));
         // At its designed place: 1020, 1140 twips from the screen's corner.
-        const int tpp = DialogTwipsPerPixel(form.get());
+        const int tpp = dialogTwipsPerPixel(form.get());
         QTRY_COMPARE(form->frameGeometry().topLeft(), QPoint(1020 / tpp, 1140 / tpp));
         // The stand-in saw the listing: 0x0fb8, then 0x0fb9 until its end mark.
         QVERIFY(fuwa.waitForLines(5));
@@ -79,7 +79,7 @@ class CompanionDialogTest : public QObject {
     // "動作テスト" on the third entry: 0x0464 2 1; with nothing selected, nothing.
     void action() {
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"), kThree);
-        QVERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
+        QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
         settings_.MousePattern = -1;
         auto form = open();
         QTRY_VERIFY(form->listingDone());
@@ -109,7 +109,7 @@ class CompanionDialogTest : public QObject {
         QFETCH(int, stored);
         QFETCH(QByteArray, line);
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"), kThree);
-        QVERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
+        QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
         settings_.MousePattern = int16_t(MousePattern);
         auto form = open();
         QTRY_VERIFY(form->listingDone());
@@ -123,7 +123,7 @@ class CompanionDialogTest : public QObject {
 
     void cancel() {
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"), kThree);
-        QVERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
+        QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
         settings_.MousePattern = 1;
         auto form = open();
         QTRY_VERIFY(form->listingDone());
@@ -138,7 +138,7 @@ class CompanionDialogTest : public QObject {
     // clock not at all: the dialog opens at once and takes clicks meanwhile.
     void hangingCompanion() {
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"), {"--hang"});
-        QVERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
+        QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
         QElapsedTimer timer;
         timer.start();
         auto form = open();
@@ -157,7 +157,7 @@ class CompanionDialogTest : public QObject {
     // A companion that never answers -1: the listing stops at its bound.
     void endlessCompanion() {
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"), {"--endless"});
-        QVERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
+        QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
         settings_.MousePattern = 200;
         auto form = open();
         QTRY_VERIFY_WITH_TIMEOUT(form->listingDone(), 10000);
@@ -172,7 +172,7 @@ class CompanionDialogTest : public QObject {
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"),
                             {"--pattern-hex", QByteArray(29, 'x').toHex(), "--pattern-hex",
                              "fffe41", "--pattern-hex", "41e381", "--pattern-hex", "610a62"});
-        QVERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
+        QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
         settings_.MousePattern = 0;
         auto form = open();
         QTRY_VERIFY(form->listingDone());
@@ -196,12 +196,12 @@ class CompanionDialogTest : public QObject {
     }
     void companionGone() {
         auto fuwa = std::make_unique<StandInProcess>(QStringLiteral("pyon-fuwafuwa"), kThree);
-        QVERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
+        QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
         settings_.MousePattern = 2;
         auto form = open();
         QTRY_VERIFY(form->listingDone());
         fuwa.reset();
-        QTRY_VERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle, 0) == 0);
+        QTRY_VERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle, 0) == 0);
         QTest::mouseClick(form->Action, Qt::LeftButton);
         QTest::mouseClick(form->Setup, Qt::LeftButton);
         QCOMPARE(settings_.MousePattern, int16_t(2));

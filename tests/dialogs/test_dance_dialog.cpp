@@ -238,7 +238,7 @@ class DanceDialogTest : public QObject {
         } else {
             writeEditor(dir_->filePath(file));
         }
-        QCOMPARE(FindDanceEditor(dir_->path()), found ? dir_->filePath(file) : QString());
+        QCOMPARE(findDanceEditor(dir_->path()), found ? dir_->filePath(file) : QString());
         auto form = open();
         QCOMPARE(form->Command3->isEnabled(), found);
     }
@@ -311,7 +311,7 @@ class DanceDialogTest : public QObject {
         }
     }
 
-    // OpenDanceDialog, the settings dialog's entry: it returns once the dialog closed and
+    // openDanceDialog, the settings dialog's entry: it returns once the dialog closed and
     // EditorLaunched tells the settings dialog to close too.
     void entry() {
         writeEditor(dir_->filePath("pyonedit"));
@@ -322,7 +322,7 @@ class DanceDialogTest : public QObject {
                 return;
             if (auto* form = qobject_cast<Form4*>(modal)) form->Command3->click();
         });
-        OpenDanceDialog(context(), nullptr);
+        openDanceDialog(context(), nullptr);
         QCOMPARE(EditorLaunched, kTrue);
     }
 

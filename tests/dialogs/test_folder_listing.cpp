@@ -51,7 +51,7 @@ class FolderListingTest : public QObject {
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, pattern);
         QFETCH(bool, matches);
-        QCOMPARE(MatchesPattern(name, pattern), matches);
+        QCOMPARE(matchesPattern(name, pattern), matches);
     }
 
     // Regular files and folders apart, sorted without regard to case; dot names, FIFOs
@@ -67,12 +67,12 @@ class FolderListingTest : public QObject {
         QCOMPARE(::mkfifo(QFile::encodeName(d + "/pipe.wav").constData(), 0600), 0);
         QVERIFY(QFile::link(d + "/b.wav", d + "/link.wav"));
         QVERIFY(QFile::link(d + "/gone", d + "/dangling.wav"));
-        const std::optional<FolderEntries> e = ReadFolder(QFile::encodeName(d));
+        const std::optional<FolderEntries> e = pyon::readFolder(QFile::encodeName(d));
         QVERIFY(e.has_value());
         QCOMPARE(e->files, (std::vector<QByteArray>{"A.WAV", "b.wav", "link.wav"}));
         QCOMPARE(e->folders, (std::vector<QByteArray>{"sub", "X.DNC"}));
-        QVERIFY(!ReadFolder(QFile::encodeName(d + "/missing")).has_value());
-        QVERIFY(!ReadFolder(QFile::encodeName(d + "/b.wav")).has_value());
+        QVERIFY(!pyon::readFolder(QFile::encodeName(d + "/missing")).has_value());
+        QVERIFY(!pyon::readFolder(QFile::encodeName(d + "/b.wav")).has_value());
     }
 
     void anyFileMatches_data() {
@@ -102,10 +102,10 @@ class FolderListingTest : public QObject {
         QVERIFY(QDir(d).mkpath("dir.wav"));
         touch(d + "/SOUND/b.wav");
         QCOMPARE(::mkfifo(QFile::encodeName(d + "/pipe.wav").constData(), 0600), 0);
-        QCOMPARE(AnyFileMatches(text, QFile::encodeName(d)), found);
+        QCOMPARE(pyon::anyFileMatches(text, QFile::encodeName(d)), found);
         // The same text as an absolute path.
         if (!text.isEmpty())
-            QCOMPARE(AnyFileMatches(QFile::encodeName(d) + '/' + text, "/elsewhere"), found);
+            QCOMPARE(pyon::anyFileMatches(QFile::encodeName(d) + '/' + text, "/elsewhere"), found);
     }
 
     void mounts() {
@@ -119,12 +119,12 @@ class FolderListingTest : public QObject {
             "server:/x /mnt/my\\040music nfs rw 0 0\n"
             "/dev/sda1 /home ext4 rw 0 0\n"
             "binfmt_misc /proc/sys/fs/binfmt_misc binfmt_misc rw 0 0\n";
-        const std::vector<QByteArray> mounts = ParseMounts(text);
+        const std::vector<QByteArray> mounts = parseMounts(text);
         QCOMPARE(mounts, (std::vector<QByteArray>{"/", "/home", "/mnt/my music"}));
-        QCOMPARE(MountHolding(mounts, "/home/u/SOUND"), QByteArray("/home"));
-        QCOMPARE(MountHolding(mounts, "/homework"), QByteArray("/"));
-        QCOMPARE(MountHolding(mounts, "/mnt/my music"), QByteArray("/mnt/my music"));
-        QCOMPARE(MountedFileSystems().front(), QByteArray("/"));
+        QCOMPARE(mountHolding(mounts, "/home/u/SOUND"), QByteArray("/home"));
+        QCOMPARE(mountHolding(mounts, "/homework"), QByteArray("/"));
+        QCOMPARE(mountHolding(mounts, "/mnt/my music"), QByteArray("/mnt/my music"));
+        QCOMPARE(mountedFileSystems().front(), QByteArray("/"));
     }
 
     // A file system that does not answer (a network mount gone dead) costs the caller
@@ -133,7 +133,7 @@ class FolderListingTest : public QObject {
         auto release = std::make_shared<std::atomic<bool>>(false);
         QElapsedTimer timer;
         timer.start();
-        const std::optional<int> answer = RunBounded<int>(
+        const std::optional<int> answer = runBounded<int>(
             [release] {
                 while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 return 1;
@@ -143,7 +143,7 @@ class FolderListingTest : public QObject {
         *release = true;
         QVERIFY(!answer.has_value());
         QVERIFY2(waited >= 290 && waited < 1000, qPrintable(QString::number(waited)));
-        QCOMPARE(RunBounded<int>([] { return 7; }, std::chrono::milliseconds(1000)), 7);
+        QCOMPARE(runBounded<int>([] { return 7; }, std::chrono::milliseconds(1000)), 7);
     }
 
     void patternName_data() {
@@ -167,7 +167,7 @@ class FolderListingTest : public QObject {
     void patternName() {
         QFETCH(QByteArray, buffer);
         QFETCH(QByteArray, name);
-        QCOMPARE(PatternName(buffer), name);
+        QCOMPARE(pyon::patternName(buffer), name);
     }
 };
 

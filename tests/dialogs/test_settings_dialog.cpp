@@ -22,6 +22,7 @@
 #include "dialogs/Form5.h"
 #include "dialogs/HelpWindow.h"
 #include "settings/ProfileStore.h"
+#include "settings/SettingsTable.h"
 #include "x11/X11CompanionLink.h"
 
 using namespace pyon;
@@ -78,7 +79,7 @@ class Session {
     explicit Session(const QByteArray& profile = Profile())
         : path_(dir_.filePath(QStringLiteral("PYONCLOCK.INI"))), store_(path_) {
         if (!profile.isNull()) WriteFile(path_, profile);
-        settings = LoadSettings(store_, std::nullopt, {});
+        settings = loadSettings(store_, std::nullopt, {});
         // Like the clock, the stand-in never takes the keyboard focus.
         clock_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         clock_.setAttribute(Qt::WA_ShowWithoutActivating);
@@ -582,7 +583,7 @@ void SettingsDialogTest::goingBackChangesNothing() {
     Click(d.Command2);
     QVERIFY(!d.isVisible());
     QCOMPARE(session.profile(), before);
-    QCOMPARE(FormatSettings(session.settings), FormatSettings(old));
+    QCOMPARE(formatSettings(session.settings), formatSettings(old));
     QCOMPARE(session.calls, QStringList{QStringLiteral("repaint")});
 }
 
@@ -841,7 +842,7 @@ void SettingsDialogTest::theThreeDialogsOpenFromTheirButtons() {
     // "設定" with the companion running opens the link dialog.
     {
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"));
-        QVERIFY(WaitForWindow("TEMARI'S_FUWAFUWA", &kFuwaTitle) != 0);
+        QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
         Session session;
         Form2& d = session.open();
         WhenOpen<Form5> link([](Form5* f) { f->exit->click(); });

@@ -37,12 +37,12 @@ class SettingsEntriesTest : public QObject {
     }
     void leadingNumber() {
         QFETCH(QString, text);
-        QCOMPARE(LeadingNumber(text), Fetched<double>("value"));
+        QCOMPARE(pyon::leadingNumber(text), Fetched<double>("value"));
     }
 
     void hugeNumbersStayOutOfRange() {
-        QVERIFY(LeadingNumber(QString(400, u'9')) > 23);
-        QCOMPARE(CheckAlarmEntries(QString(400, u'9'), "0", true)->text,
+        QVERIFY(pyon::leadingNumber(QString(400, u'9')) > 23);
+        QCOMPARE(pyon::checkAlarmEntries(QString(400, u'9'), "0", true)->text,
                  QStringLiteral("時間は０～２３の範囲にしてね"));
     }
 
@@ -57,7 +57,7 @@ class SettingsEntriesTest : public QObject {
         QTest::newRow("-2.5") << -2.5 << -2.0;
     }
     void roundHalfEven() {
-        QCOMPARE(RoundHalfEven(Fetched<double>("value")), Fetched<double>("rounded"));
+        QCOMPARE(pyon::roundHalfEven(Fetched<double>("value")), Fetched<double>("rounded"));
     }
 
     void alarmTimeHalves_data() {
@@ -77,8 +77,8 @@ class SettingsEntriesTest : public QObject {
     }
     void alarmTimeHalves() {
         QFETCH(QByteArray, AlarmTime);
-        QCOMPARE(OpeningHour(AlarmTime), Fetched<QString>("hour"));
-        QCOMPARE(OpeningMinute(AlarmTime), Fetched<QString>("minute"));
+        QCOMPARE(pyon::openingHour(AlarmTime), Fetched<QString>("hour"));
+        QCOMPARE(pyon::openingMinute(AlarmTime), Fetched<QString>("minute"));
     }
 };
 

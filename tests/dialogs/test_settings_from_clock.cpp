@@ -62,9 +62,9 @@ class RunningClock {
                       "click", "3"}))
             return 0;
         uint32_t dialog = 0;
-        WaitFor([&] { return (dialog = FindByTitle(kDialogTitle)) != 0; }, 5000);
+        waitFor([&] { return (dialog = FindByTitle(kDialogTitle)) != 0; }, 5000);
         // Keys go to the dialog once the window manager has given it the focus.
-        WaitFor([&] { return x.activeWindow() == dialog; }, 5000);
+        waitFor([&] { return x.activeWindow() == dialog; }, 5000);
         return dialog;
     }
     bool keys(const QString& keys) {
@@ -74,7 +74,7 @@ class RunningClock {
         return Xdotool(args);
     }
     bool dialogGone() {
-        return WaitFor([] { return FindByTitle(kDialogTitle) == 0; }, 5000);
+        return waitFor([] { return FindByTitle(kDialogTitle) == 0; }, 5000);
     }
     QImage picture() { return Picture(x.origin(id), QSize(104, 98)); }
 
@@ -88,7 +88,7 @@ class RunningClock {
 class SettingsFromClockTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() { QVERIFY(SetDesktop(0x3060a0)); }
+    void initTestCase() { QVERIFY(setDesktop(0x3060a0)); }
 
     void rightClickOpensTheDialogAndTheClockKeepsTicking() {
         RunningClock c(ClockProfile());
@@ -98,7 +98,7 @@ class SettingsFromClockTest : public QObject {
         QCOMPARE(c.x.windows(dialog, "WM_TRANSIENT_FOR"), std::vector<uint32_t>{c.id});
         // The second hand moves on the screen behind the open dialog.
         const QImage before = c.picture();
-        QVERIFY(WaitFor([&] { return c.picture() != before; }, 3000));
+        QVERIFY(waitFor([&] { return c.picture() != before; }, 3000));
         QVERIFY(c.keys(QStringLiteral("alt+c")));
         QVERIFY(c.dialogGone());
         QCOMPARE(c.clock.profileBytes(), ClockProfile());
@@ -117,7 +117,7 @@ class SettingsFromClockTest : public QObject {
         const QByteArray profile = c.clock.profileBytes();
         QVERIFY2(profile.contains("\r\nAlarmTime= 730\r\n"), profile.constData());
         QVERIFY2(profile.contains("\r\nTopToWindow=-1\r\n"), profile.constData());
-        QVERIFY(WaitFor(
+        QVERIFY(waitFor(
             [&] { return XProperty(c.id, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); },
             3000));
     }
@@ -133,7 +133,7 @@ class SettingsFromClockTest : public QObject {
         QVERIFY(c.keys(QStringLiteral("Tab ").repeated(12) + QStringLiteral("Down alt+s")));
         QVERIFY(c.dialogGone());
         QVERIFY(c.clock.profileBytes().contains("\r\nClockForm= 1\r\n"));
-        QVERIFY(WaitFor([&] { return DesktopProbe::pixel(corner) == kSquareFace; }, 3000));
+        QVERIFY(waitFor([&] { return DesktopProbe::pixel(corner) == kSquareFace; }, 3000));
     }
 
     void quittingAsksThenEndsAtOnce() {
@@ -142,15 +142,15 @@ class SettingsFromClockTest : public QObject {
         QVERIFY(c.openDialog() != 0);
         QVERIFY(c.keys(QStringLiteral("alt+e")));
         uint32_t question = 0;
-        QVERIFY(WaitFor([&] { return (question = FindByTitle(QStringLiteral("終了の確認"))) != 0; },
+        QVERIFY(waitFor([&] { return (question = FindByTitle(QStringLiteral("終了の確認"))) != 0; },
                         5000));
         QVERIFY(c.keys(QStringLiteral("alt+n")));
-        QVERIFY(WaitFor([] { return FindByTitle(QStringLiteral("終了の確認")) == 0; }, 5000));
+        QVERIFY(waitFor([] { return FindByTitle(QStringLiteral("終了の確認")) == 0; }, 5000));
         QCOMPARE(c.clock.process.state(), QProcess::Running);
         QVERIFY(FindByTitle(kDialogTitle) != 0);
 
         QVERIFY(c.keys(QStringLiteral("alt+e")));
-        QVERIFY(WaitFor([&] { return FindByTitle(QStringLiteral("終了の確認")) != 0; }, 5000));
+        QVERIFY(waitFor([&] { return FindByTitle(QStringLiteral("終了の確認")) != 0; }, 5000));
         QVERIFY(c.keys(QStringLiteral("alt+y")));
         QVERIFY(c.clock.process.waitForFinished(5000));
         QCOMPARE(c.clock.process.exitStatus(), QProcess::NormalExit);

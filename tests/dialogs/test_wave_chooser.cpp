@@ -47,7 +47,7 @@ class WaveChooserTest : public QObject {
         QVERIFY(dir_.isValid());
         here_ = QFile::encodeName(dir_.path());
         QVERIFY(QDir(dir_.path()).mkpath("SOUND"));
-        soundrecording::WriteTone(dir_.filePath("tone.wav"), 1000, 0.8, false);
+        soundrecording::writeTone(dir_.filePath("tone.wav"), 1000, 0.8, false);
         touch(here_ + "/SOUND/b.wav");
         touch(here_ + "/SOUND/C.WAV");
         touch(here_ + "/SOUND/notes.txt");
@@ -116,7 +116,7 @@ class WaveChooserTest : public QObject {
         Form3 form(settings_, sound);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QByteArray holding = MountHolding(MountedFileSystems(), here_);
+        const QByteArray holding = mountHolding(mountedFileSystems(), here_);
         QCOMPARE(form.Drive1->currentData().toByteArray(), holding);
         DoubleClickRow(form.Dir1, RowOf(form.Dir1, QStringLiteral("SOUND")));
         QTRY_VERIFY(RowOf(form.File1, QStringLiteral("b.wav")) >= 0);
@@ -198,7 +198,7 @@ class WaveChooserTest : public QObject {
         }
     }
 
-    // ChooseWaveFile, the settings dialog's entry, answers the text for its WaveFile label.
+    // chooseWaveFile, the settings dialog's entry, answers the text for its WaveFile label.
     void entryAnswersTheLabel() {
         RecordingSound sound;
         QTimer::singleShot(0, [] {
@@ -207,7 +207,7 @@ class WaveChooserTest : public QObject {
             form->Text1->setText(QStringLiteral("tone.wav"));
             form->Command3->click();
         });
-        QCOMPARE(ChooseWaveFile(settings_, sound, nullptr), std::optional<QByteArray>("tone.wav"));
+        QCOMPARE(chooseWaveFile(settings_, sound, nullptr), std::optional<QByteArray>("tone.wav"));
         QCOMPARE(settings_.AlarmWaveFile, QByteArray("tone.wav"));
     }
 
@@ -245,11 +245,11 @@ class WaveChooserTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Text1->setText(text);
         const QList<int16_t> heard =
-            soundrecording::Record([&] { QTest::mouseClick(form.Command1, Qt::LeftButton); }, 2500);
+            soundrecording::record([&] { QTest::mouseClick(form.Command1, Qt::LeftButton); }, 2500);
         QVERIFY2(heard.size() > soundrecording::kRate, "recorded");
-        const double loudest = soundrecording::Loudest(heard);
+        const double loudest = soundrecording::loudest(heard);
         QVERIFY2(loudest > soundrecording::kAudible, qPrintable(QString::number(loudest)));
-        const double share = soundrecording::ToneShare(heard, 1000);
+        const double share = soundrecording::toneShare(heard, 1000);
         QVERIFY2(theTone ? share > 0.8 : share < 0.2, qPrintable(QString::number(share)));
         QVERIFY(form.isVisible());
         QCOMPARE(settings_.AlarmWaveFile, QByteArray("old.wav"));

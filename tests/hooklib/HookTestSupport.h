@@ -84,20 +84,20 @@ class XServer {
         c_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(c_)) return;
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        atoms_ = pyonproto::InternAtoms(c_);
+        atoms_ = pyonproto::internAtoms(c_);
     }
     ~XServer() { xcb_disconnect(c_); }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
     bool Ok() const { return !xcb_connection_has_error(c_); }
-    xcb_connection_t* Connection() const { return c_; }
+    xcb_connection_t* connection() const { return c_; }
     xcb_window_t Root() const { return root_; }
 
     // Interned once per name; tests ask for the same few atoms over and over.
     xcb_atom_t Atom(const char* name) {
         auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
-        if (added) known->second = pyonproto::InternAtom(c_, name);
+        if (added) known->second = pyonproto::internAtom(c_, name);
         return known->second;
     }
 
@@ -143,7 +143,7 @@ class XServer {
 
     // A property as 32-bit words; nothing when the window has no such property or is gone.
     std::optional<std::vector<uint32_t>> Words(xcb_window_t w, xcb_atom_t property) {
-        return ReadWords(c_, w, property);
+        return readWords(c_, w, property);
     }
 
     bool Exists(xcb_window_t w) {
@@ -203,7 +203,7 @@ class XServer {
         while (pyonproto::Event e{xcb_poll_for_event(c_)}) {
             if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                 auto* cm = reinterpret_cast<xcb_client_message_event_t*>(e.get());
-                auto m = pyonproto::Decode(atoms_, *cm);
+                auto m = pyonproto::decode(atoms_, *cm);
                 if (cm->window == clock && m && m->number == pyonproto::pyonclock::kRepaint &&
                     m->wParam == 0 && m->lParam == 0) {
                     ++count;
@@ -237,10 +237,10 @@ class Xterm {
                         QStringLiteral("40x8+200+150"), QStringLiteral("-e"),
                         QStringLiteral("sleep"), QStringLiteral("600")});
         const std::string cls = windowClass.toStdString();
-        pyonproto::Atoms atoms = pyonproto::InternAtoms(display.Connection());
-        WaitFor(
+        pyonproto::Atoms atoms = pyonproto::internAtoms(display.connection());
+        waitFor(
             [&] {
-                window_ = pyonproto::FindWindow(display.Connection(), atoms, cls, nullptr);
+                window_ = pyonproto::FindWindow(display.connection(), atoms, cls, nullptr);
                 if (window_ == 0 || !display.Managed(window_)) return false;
                 // Mapped by the manager (NormalState): before that it ignores requests
                 // such as minimising.

@@ -66,9 +66,9 @@ class HookProcTest : public QObject {
         framed_["plain child"] = false;
 
         for (const char* managed : {"framed managed window", "dialog", "undecorated window"}) {
-            QVERIFY2(WaitFor([&] { return display_.Managed(windows_[managed]); }, 15000), managed);
+            QVERIFY2(waitFor([&] { return display_.Managed(windows_[managed]); }, 15000), managed);
         }
-        QVERIFY(WaitFor([&] { return display_.Managed(clock_); }, 15000));
+        QVERIFY(waitFor([&] { return display_.Managed(clock_); }, 15000));
 
         // The clock window is stored by PYONHOOKSTART; the watcher it starts is stopped
         // again so that only direct calls make requests here.
@@ -104,7 +104,7 @@ class HookProcTest : public QObject {
         QCOMPARE(library_->proc(int16_t(code), windows_[kind], 0x12345678), 0);
         int requests = 0;
         if (expected) {
-            QVERIFY(WaitFor([&] { return (requests += display_.TakeRepaints(clock_)) > 0; }, 3000));
+            QVERIFY(waitFor([&] { return (requests += display_.TakeRepaints(clock_)) > 0; }, 3000));
         }
         display_.Settle(expected ? 50 : 100);
         requests += display_.TakeRepaints(clock_);

@@ -74,13 +74,13 @@ class MessageReceiverTest : public QObject {
         // Another connection sends: one message without and one with a reply window, and
         // one to a different window, which this receiver must leave alone.
         hooktest::XServer sender;
-        pyonproto::Atoms atoms = pyonproto::InternAtoms(sender.Connection());
+        pyonproto::Atoms atoms = pyonproto::internAtoms(sender.connection());
         hooktest::XServer::WindowOptions options;
         options.overrideRedirect = true;
         const xcb_window_t replyTo = sender.CreateWindow(options);
-        pyonproto::Send(sender.Connection(), atoms, window, {pyonproto::fuwa::kPlay, -1, 1, 0, 0});
-        pyonproto::Send(sender.Connection(), atoms, replyTo, {pyonproto::kira::kStart, 5, 6, 0, 0});
-        pyonproto::Send(sender.Connection(), atoms, window,
+        pyonproto::send(sender.connection(), atoms, window, {pyonproto::fuwa::kPlay, -1, 1, 0, 0});
+        pyonproto::send(sender.connection(), atoms, replyTo, {pyonproto::kira::kStart, 5, 6, 0, 0});
+        pyonproto::send(sender.connection(), atoms, window,
                         {pyonproto::fuwa::kListNext, 0, 0, replyTo, 42});
 
         QTRY_COMPARE(received.size(), 2);
@@ -89,9 +89,9 @@ class MessageReceiverTest : public QObject {
 
         // The one that asked for an answer gets it, with its serial.
         bool replied = false;
-        QVERIFY(WaitFor(
+        QVERIFY(waitFor(
             [&] {
-                while (pyonproto::Event e{xcb_poll_for_event(sender.Connection())}) {
+                while (pyonproto::Event e{xcb_poll_for_event(sender.connection())}) {
                     auto* cm = reinterpret_cast<xcb_client_message_event_t*>(e.get());
                     if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
                         cm->type == atoms.reply && cm->data.data32[0] == 42) {

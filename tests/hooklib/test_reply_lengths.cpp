@@ -35,7 +35,7 @@ class ReplyLengthsTest : public QObject {
             PropertyReply(uint8_t(format), XCB_ATOM_STRING, valueLen, std::string(bytesSent, 'v'));
         xcb_get_property_reply_t reply;
         std::memcpy(&reply, r.data(), sizeof reply);
-        QCOMPARE(pyonproto::PropertyValueBytes(&reply), expected);
+        QCOMPARE(pyonproto::propertyValueBytes(&reply), expected);
     }
 
     // A WM_CLASS that claims more bytes than it holds is no class: the window is not found,
@@ -93,7 +93,7 @@ class ReplyLengthsTest : public QObject {
         Put32(maxVert, 0, 60);
         Server server({PropertyReply(32, XCB_ATOM_ATOM, valueLen, maxVert),
                        PropertyReply(0, XCB_NONE, 0, "")});
-        auto show = pyonhook::ReadShowState(server.connection(), atoms, 0x200);
+        auto show = pyonhook::readShowState(server.connection(), atoms, 0x200);
         QVERIFY(show);
         QCOMPARE(show->maximized, maximized);
     }
@@ -108,7 +108,7 @@ class ReplyLengthsTest : public QObject {
         Server server({AttributesReply(), GeometryReply(0), PropertyReply(0, XCB_NONE, 0, ""),
                        PropertyReply(32, 41, 1, std::string(4, '\1')),
                        PropertyReply(32, XCB_ATOM_CARDINAL, 4, std::string(4, '\0'))});
-        QCOMPARE(pyonhook::HasFrame(server.connection(), atoms, 0x200), std::optional<bool>(true));
+        QCOMPARE(pyonhook::hasFrame(server.connection(), atoms, 0x200), std::optional<bool>(true));
     }
 };
 

@@ -16,7 +16,7 @@ constexpr uint32_t kAddState = 1;
 // Whether the number of watcher threads comes to `n`: a joined thread can linger in
 // /proc for a moment after it has ended.
 bool WatcherThreadsBecome(int n) {
-    return WaitFor([n] { return hooktest::WatcherThreads() == n; }, 3000);
+    return waitFor([n] { return hooktest::WatcherThreads() == n; }, 3000);
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ class WatcherTest : public QObject {
         options.width = 104;
         options.height = 98;
         xcb_window_t w = display_.CreateWindow(options);
-        WaitFor([&] { return display_.Managed(w); }, 5000);
+        waitFor([&] { return display_.Managed(w); }, 5000);
         return w;
     }
 
@@ -117,7 +117,7 @@ class WatcherTest : public QObject {
 
         Act(action, w, *place);
         int requests = 0;
-        QVERIFY2(WaitFor(
+        QVERIFY2(waitFor(
                      [&] {
                          requests += display_.TakeRepaints(clock_);
                          return Done(action, w, *place);
@@ -125,7 +125,7 @@ class WatcherTest : public QObject {
                      10000),
                  "the window manager did not carry out the action");
         if (flag != 0) {
-            QVERIFY(WaitFor([&] { return (requests += display_.TakeRepaints(clock_)) > 0; }, 3000));
+            QVERIFY(waitFor([&] { return (requests += display_.TakeRepaints(clock_)) > 0; }, 3000));
         } else {
             display_.Settle(400);
             QCOMPARE(requests + display_.TakeRepaints(clock_), 0);
@@ -146,7 +146,7 @@ class WatcherTest : public QObject {
         for (int turn = 0; turn < 4; ++turn) {
             const xcb_window_t w = windows[turn % 2];
             display_.AskManager(w, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
-            QVERIFY2(WaitFor(
+            QVERIFY2(waitFor(
                          [&] {
                              auto order = display_.Words(display_.Root(), stacking);
                              return order && !order->empty() && order->back() == w;
@@ -161,7 +161,7 @@ class WatcherTest : public QObject {
         QVERIFY(place);
         display_.MoveResize(windows[0], place->at(0) + 30, place->at(1) + 20, place->at(2),
                             place->at(3));
-        QVERIFY(WaitFor([&] { return display_.TakeRepaints(clock_) > 0; }, 3000));
+        QVERIFY(waitFor([&] { return display_.TakeRepaints(clock_) > 0; }, 3000));
         library_->setTopMost(0);
     }
 
@@ -172,7 +172,7 @@ class WatcherTest : public QObject {
             auto place = display_.Geometry(clock_);
             QVERIFY(place);
             display_.MoveResize(clock_, place->at(0) + 40, place->at(1) - 30, 104, 98);
-            QVERIFY(WaitFor([&] { return display_.Geometry(clock_) != place; }, 3000));
+            QVERIFY(waitFor([&] { return display_.Geometry(clock_) != place; }, 3000));
         }
         display_.Settle(400);
         QCOMPARE(display_.TakeRepaints(clock_), 0);
@@ -188,16 +188,16 @@ class WatcherTest : public QObject {
         options.x = 400;
         xcb_window_t bare = other.CreateWindow(options);
         xcb_window_t framed = other.CreateWindow(XServer::WindowOptions{});
-        QVERIFY(WaitFor([&] { return other.Managed(bare) && other.Managed(framed); }, 5000));
+        QVERIFY(waitFor([&] { return other.Managed(bare) && other.Managed(framed); }, 5000));
         library_->setTopMost(-1);
         Quieten(clock_);
         const auto before = other.Geometry(bare);
         other.MoveResize(bare, 450, 300, 100, 100);
-        QVERIFY(WaitFor([&] { return other.Geometry(bare) != before; }, 3000));
+        QVERIFY(waitFor([&] { return other.Geometry(bare) != before; }, 3000));
         display_.Settle(400);
         QCOMPARE(display_.TakeRepaints(clock_), 0);
         other.MoveResize(framed, 150, 350, 100, 100);
-        QVERIFY(WaitFor([&] { return display_.TakeRepaints(clock_) > 0; }, 3000));
+        QVERIFY(waitFor([&] { return display_.TakeRepaints(clock_) > 0; }, 3000));
         library_->setTopMost(0);
     }
 
@@ -212,7 +212,7 @@ class WatcherTest : public QObject {
         Quieten(clock_);
         auto place = display_.Geometry(xterm.Window());
         Act("move", xterm.Window(), *place);
-        QVERIFY(WaitFor([&] { return display_.TakeRepaints(second) > 0; }, 3000));
+        QVERIFY(waitFor([&] { return display_.TakeRepaints(second) > 0; }, 3000));
         display_.Settle(200);
         QCOMPARE(display_.TakeRepaints(clock_), 0);
         library_->setTopMost(0);
@@ -229,7 +229,7 @@ class WatcherTest : public QObject {
         auto place = display_.Geometry(xterm.Window());
         QVERIFY(place);
         Act("move", xterm.Window(), *place);
-        QVERIFY(WaitFor([&] { return Done("move", xterm.Window(), *place); }, 3000));
+        QVERIFY(waitFor([&] { return Done("move", xterm.Window(), *place); }, 3000));
         display_.Settle(300);
         QCOMPARE(display_.TakeRepaints(clock_), 0);
         library_->setTopMost(0);
@@ -274,7 +274,7 @@ class WatcherTest : public QObject {
                    {QStringLiteral("-c"), QStringLiteral("exec Xvfb -displayfd 1 -nolisten tcp")});
         QVERIFY(xvfb.waitForStarted(5000));
         QByteArray number;
-        QVERIFY(WaitFor(
+        QVERIFY(waitFor(
             [&] {
                 xvfb.waitForReadyRead(50);
                 number += xvfb.readAllStandardOutput();
@@ -294,7 +294,7 @@ class WatcherTest : public QObject {
 
         xvfb.kill();
         QVERIFY(xvfb.waitForFinished(5000));
-        QVERIFY(WaitFor([] { return hooktest::WatcherThreads() == 1; }, 5000));
+        QVERIFY(waitFor([] { return hooktest::WatcherThreads() == 1; }, 5000));
         QCOMPARE(other.wep(0), int16_t(1));
     }
 };

@@ -22,7 +22,7 @@ inline QString ExecutableOf(pid_t pid) {
 
 // Waits until the clock's window is there (true) or gone (false); answers whether it came to be.
 inline bool WaitForClock(DesktopProbe& probe, bool there, int ms = 15000) {
-    return WaitFor([&] { return (probe.findClock() != 0) == there; }, ms);
+    return waitFor([&] { return (probe.findClock() != 0) == there; }, ms);
 }
 
 // Ends the clock that owns the clock window and waits for the window to go.

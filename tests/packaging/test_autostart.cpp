@@ -47,7 +47,7 @@ class AutostartTest : public QObject {
     void execArgument() {
         QFETCH(QString, path);
         QFETCH(QByteArray, written);
-        QCOMPARE(pyon::DesktopExecArgument(path), written);
+        QCOMPARE(pyon::desktopExecArgument(path), written);
     }
 
     // The value is optional; what follows the option is its value unless it is an option.
@@ -136,12 +136,12 @@ class AutostartTest : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ExpectedEntry("/usr/bin/pyonclock", "/usr/bin/pyonclock") + "Hidden = true\n");
         f.close();
-        QVERIFY(!pyon::AutostartIsOn(entry));
+        QVERIFY(!pyon::autostartIsOn(entry));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ExpectedEntry("/usr/bin/pyonclock", "/usr/bin/pyonclock") +
                 "[Desktop Action x]\nHidden=true\n");
         f.close();
-        QVERIFY(pyon::AutostartIsOn(entry));
+        QVERIFY(pyon::autostartIsOn(entry));
     }
 
     // Mistakes: a usage error (2) or a failed write (1), each in one line, nothing written.

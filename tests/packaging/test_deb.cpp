@@ -92,7 +92,7 @@ class DebTest : public QObject {
         QVERIFY2(WaitForClock(probe, true), "the unpacked clock shows its window");
         QCOMPARE(ExecutableOf(pid_t(clock.processId())),
                  QFileInfo(root + u"/usr/lib/pyonclock/pyonclock"_s).canonicalFilePath());
-        QVERIFY2(WaitFor([&] { return ClockShows(probe, 0x00ffff); }, 10000),
+        QVERIFY2(waitFor([&] { return ClockShows(probe, 0x00ffff); }, 10000),
                  "the blue rabbit of the package's folder dances");
         clock.terminate();
         QVERIFY(clock.waitForFinished(5000));

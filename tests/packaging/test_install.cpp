@@ -28,7 +28,7 @@ QByteArray EntryValue(const QByteArray& text, const QByteArray& key) {
 QMap<int, QImage> WindowIcons(uint32_t window) {
     QMap<int, QImage> icons;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const auto words = ReadWords(c, window, pyonproto::InternAtom(c, "_NET_WM_ICON"), 1 << 22);
+    const auto words = readWords(c, window, pyonproto::internAtom(c, "_NET_WM_ICON"), 1 << 22);
     if (words) {
         const uint32_t* v = words->data();
         const qsizetype n = qsizetype(words->size());
@@ -147,7 +147,7 @@ class InstallTest : public QObject {
         const uint32_t window = probe.findClock();
         const QString folder = QFileInfo(root_ + u"/lib/pyonclock"_s).canonicalFilePath();
         QCOMPARE(ExecutableOf(pid_t(clock.processId())), folder + u"/pyonclock"_s);
-        QVERIFY2(WaitFor([&] { return ClockShows(probe, 0x00ffff); }, 10000),
+        QVERIFY2(waitFor([&] { return ClockShows(probe, 0x00ffff); }, 10000),
                  "the blue rabbit dances");
 
         QFile maps(u"/proc/%1/maps"_s.arg(clock.processId()));

@@ -30,7 +30,8 @@ class UserPathsAndUnitsTest : public QObject {
         QTemporaryDir dir;
         QVERIFY(QDir::setCurrent(dir.path()));
         const QString cwd = QFileInfo(dir.path()).canonicalFilePath();
-        QCOMPARE(AbsoluteUserPath(path), QString(expected).replace(QStringLiteral("<cwd>"), cwd));
+        QCOMPARE(pyon::absoluteUserPath(path),
+                 QString(expected).replace(QStringLiteral("<cwd>"), cwd));
     }
 
     void twipsPerPixel_data() {
@@ -50,7 +51,7 @@ class UserPathsAndUnitsTest : public QObject {
     void twipsPerPixel() {
         QFETCH(double, dpi);
         QFETCH(int, twips);
-        QCOMPARE(TwipsPerPixelFor(dpi), twips);
+        QCOMPARE(pyon::twipsPerPixelFor(dpi), twips);
     }
 };
 

@@ -17,7 +17,7 @@ namespace {
 
 QString AssetsDir() { return QStringLiteral(PYON_SOURCE_DIR "/clock/assets"); }
 
-QByteArray ReadAll(const QString& path) {
+QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -53,7 +53,7 @@ class DanceFileTest : public QObject {
         QTemporaryDir dir;
         const QString saved = dir.filePath(file);
         QCOMPARE(pyonedit::SaveDance(saved, opened.document), QString());
-        QCOMPARE(ReadAll(saved), ReadAll(path));
+        QCOMPARE(readAll(saved), readAll(path));
     }
 
     // Files as a hand or another program may leave them, opened as the clock's reader
@@ -140,7 +140,7 @@ class DanceFileTest : public QObject {
     // A file cut short anywhere opens without harm; what opened without a word saves as
     // it was read.
     void everyTruncation() {
-        const QByteArray whole = ReadAll(AssetsDir() + QStringLiteral("/T_NORMAL.DNC"));
+        const QByteArray whole = readAll(AssetsDir() + QStringLiteral("/T_NORMAL.DNC"));
         QVERIFY(!whole.isEmpty());
         for (qsizetype length = 0; length <= whole.size(); ++length) {
             const OpenedDance opened = pyonedit::ParseDance(whole.left(length));

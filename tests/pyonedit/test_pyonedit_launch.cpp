@@ -28,7 +28,7 @@ QString WindowTitled(const QString& title) {
 
 void Keys(const QStringList& keys) {
     for (const QString& key : keys)
-        QCOMPARE(Run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", key}), 0);
+        QCOMPARE(run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", key}), 0);
 }
 
 // The editor in a copy of the program's folder, started on one dance file's name.
@@ -62,8 +62,8 @@ struct Editor {
     // Up and holding the keyboard.
     bool waitAndActivate() {
         QString id;
-        if (!WaitFor([&] { return !(id = WindowTitled(title())).isEmpty(); }, 15000)) return false;
-        return Run(QStringLiteral("xdotool"), {"windowactivate", "--sync", id}) == 0;
+        if (!waitFor([&] { return !(id = WindowTitled(title())).isEmpty(); }, 15000)) return false;
+        return run(QStringLiteral("xdotool"), {"windowactivate", "--sync", id}) == 0;
     }
     // The poses the clock's own loader reads from the file, {-99} when it stops short.
     QList<int16_t> clockReads() const {
@@ -109,13 +109,13 @@ class LaunchTest : public QObject {
         QVERIFY2(editor.waitAndActivate(), qPrintable(editor.title()));
         Keys(keys);
         // Edited and not saved: the title carries the mark.
-        QVERIFY2(WaitFor([&] { return !WindowTitled(editor.title(true)).isEmpty(); }, 5000),
+        QVERIFY2(waitFor([&] { return !WindowTitled(editor.title(true)).isEmpty(); }, 5000),
                  qPrintable(editor.title(true)));
         Keys({"ctrl+s"});
         QVERIFY2(
-            WaitFor([&] { return editor.clockReads() == after; }, 10000),
+            waitFor([&] { return editor.clockReads() == after; }, 10000),
             qPrintable(QStringLiteral("the clock reads %1 poses").arg(editor.clockReads().size())));
-        QVERIFY(WaitFor([&] { return !WindowTitled(editor.title()).isEmpty(); }, 5000));
+        QVERIFY(waitFor([&] { return !WindowTitled(editor.title()).isEmpty(); }, 5000));
     }
 
     // Closing with unsaved changes asks first: keep editing, save, or let them go.
@@ -135,15 +135,15 @@ class LaunchTest : public QObject {
         QVERIFY(editor.start(QStringLiteral("a dance.DNC"), {2, 4}));
         QVERIFY(editor.waitAndActivate());
         Keys({"ctrl+a", "Delete", "ctrl+Return", "ctrl+q"});
-        QVERIFY2(WaitFor([&] { return !WindowTitled(kTitle).isEmpty(); }, 5000),
+        QVERIFY2(waitFor([&] { return !WindowTitled(kTitle).isEmpty(); }, 5000),
                  "no question asked");
         Keys({answer});
         if (stillRunning) {
-            QVERIFY(WaitFor([&] { return WindowTitled(kTitle).isEmpty(); }, 5000));
+            QVERIFY(waitFor([&] { return WindowTitled(kTitle).isEmpty(); }, 5000));
             QVERIFY(!WindowTitled(editor.title(true)).isEmpty());
             QVERIFY(editor.running());
         } else {
-            QVERIFY(WaitFor([&] { return !editor.running(); }, 5000));
+            QVERIFY(waitFor([&] { return !editor.running(); }, 5000));
         }
         QCOMPARE(editor.clockReads(), onDisk);
     }

@@ -33,7 +33,7 @@ class PreviewTest : public QObject {
     }
     void framesEqualTheClocks() {
         QFETCH(int, form);
-        SetDesktop(kDesktop);
+        setDesktop(kDesktop);
         // Every entry a different pose, so each tick shows which entry it is.
         pyonedit::DanceDocument doc;
         for (int16_t pose = 0; pose < 12; ++pose) doc.poses.append(pose);
@@ -47,7 +47,7 @@ class PreviewTest : public QObject {
         ClockProcess clock(profile);
         DesktopProbe x;
         QVERIFY(
-            WaitFor([&] { return x.findClock() != 0 && x.origin(x.findClock()) == kAt; }, 10000));
+            waitFor([&] { return x.findClock() != 0 && x.origin(x.findClock()) == kAt; }, 10000));
 
         const QImage Watch = Load(clock.folder.filePath(QStringLiteral("WATCH.BMP")));
         const QImage PyonData = Load(clock.folder.filePath(QStringLiteral("PYONDATA.BMP")));

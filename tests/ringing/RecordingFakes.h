@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "clockwindow/Ringing.h"
+#include "pyonmessages.h"
 
 namespace fakes {
 
@@ -68,9 +69,9 @@ class Companions : public CompanionLink {
   public:
     explicit Companions(Events& events) : events_(events) {}
     WindowId FindWindow(const QByteArray& windowClass, const QByteArray* title) override {
-        if (kiraRunning && windowClass == "TEMARI_ChildPyonPyon") return kKiraWindow;
-        if (fuwaRunning && windowClass == "TEMARI'S_FUWAFUWA" && title &&
-            *title == "ぴょんぴょん") {
+        if (kiraRunning && windowClass == pyonproto::kira::kClass) return kKiraWindow;
+        if (fuwaRunning && windowClass == pyonproto::fuwa::kClass && title &&
+            *title == pyonproto::fuwa::kTitle) {
             return kFuwaWindow;
         }
         return 0;

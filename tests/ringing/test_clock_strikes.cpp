@@ -37,8 +37,8 @@ class ClockStrikesTest : public QObject {
         StandInProcess kira(QStringLiteral("pyon-kirakira"));
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"),
                             fuwaHangs ? QStringList{QStringLiteral("--hang")} : QStringList{});
-        QVERIFY(WaitForWindow(pyonproto::kira::kClass, nullptr) != 0);
-        QVERIFY(WaitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
+        QVERIFY(waitForWindow(pyonproto::kira::kClass, nullptr) != 0);
+        QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
 
         QTemporaryDir folder;
         const QString ini = folder.filePath(QStringLiteral("PYONCLOCK.INI"));
@@ -52,7 +52,7 @@ class ClockStrikesTest : public QObject {
         clock.start(QStringLiteral(PYON_PROGRAM_DIR "/pyonclock"),
                     {QStringLiteral("--time"), time, QStringLiteral("--profile"), ini});
         QVERIFY(clock.waitForStarted());
-        const uint32_t clockWindow = WaitForClockWindow();
+        const uint32_t clockWindow = waitForClockWindow();
         QVERIFY(clockWindow != 0);
 
         QVERIFY2(kira.waitForLines(int(kiraHears.size()), 12000),

@@ -20,7 +20,7 @@ class ListingClient {
   public:
     ListingClient() {
         c_ = xcb_connect(nullptr, nullptr);
-        atoms_ = pyonproto::InternAtoms(c_);
+        atoms_ = pyonproto::internAtoms(c_);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         reply_ = xcb_generate_id(c_);
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, reply_, screen->root, 0, 0, 1, 1, 0,
@@ -30,13 +30,13 @@ class ListingClient {
     ~ListingClient() { xcb_disconnect(c_); }
 
     void restart(xcb_window_t to) {
-        pyonproto::Send(c_, atoms_, to, {fuwa::kListRestart, 0, 0, 0, ++serial_});
+        pyonproto::send(c_, atoms_, to, {fuwa::kListRestart, 0, 0, 0, ++serial_});
     }
 
     // The next name, or nothing at the end mark (or when no answer comes in time).
     std::optional<QByteArray> next(xcb_window_t to) {
         const uint32_t serial = ++serial_;
-        pyonproto::Send(c_, atoms_, to, {fuwa::kListNext, 0, 0, reply_, serial});
+        pyonproto::send(c_, atoms_, to, {fuwa::kListNext, 0, 0, reply_, serial});
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 1000) {
@@ -61,7 +61,7 @@ class ListingClient {
 
   private:
     QByteArray buffer() {
-        return ReadProperty(c_, reply_, atoms_.buffer, atoms_.utf8String, fuwa::kNameReadBytes,
+        return readProperty(c_, reply_, atoms_.buffer, atoms_.utf8String, fuwa::kNameReadBytes,
                             true)
             .value_or(QByteArray());
     }
@@ -80,8 +80,8 @@ class CompanionsTest : public QObject {
     void findAndSend() {
         StandInProcess kira(QStringLiteral("pyon-kirakira"));
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"));
-        const uint32_t kiraId = WaitForWindow(kira::kClass, nullptr);
-        const uint32_t fuwaId = WaitForWindow(fuwa::kClass, &kFuwaTitle);
+        const uint32_t kiraId = waitForWindow(kira::kClass, nullptr);
+        const uint32_t fuwaId = waitForWindow(fuwa::kClass, &kFuwaTitle);
         QVERIFY(kiraId != 0 && fuwaId != 0);
 
         X11CompanionLink link;
@@ -106,7 +106,7 @@ class CompanionsTest : public QObject {
 
     void listing() {
         StandInProcess fuwa(QStringLiteral("pyon-fuwafuwa"));
-        const uint32_t fuwaId = WaitForWindow(fuwa::kClass, &kFuwaTitle);
+        const uint32_t fuwaId = waitForWindow(fuwa::kClass, &kFuwaTitle);
         QVERIFY(fuwaId != 0);
         ListingClient client;
         client.restart(fuwaId);
@@ -129,8 +129,8 @@ class CompanionsTest : public QObject {
     void hungCompanionDoesNotStall() {
         StandInProcess hung(QStringLiteral("pyon-fuwafuwa"), {QStringLiteral("--hang")});
         StandInProcess kira(QStringLiteral("pyon-kirakira"));
-        const uint32_t hungId = WaitForWindow(fuwa::kClass, &kFuwaTitle);
-        const uint32_t kiraId = WaitForWindow(kira::kClass, nullptr);
+        const uint32_t hungId = waitForWindow(fuwa::kClass, &kFuwaTitle);
+        const uint32_t kiraId = waitForWindow(kira::kClass, nullptr);
         QVERIFY(hungId != 0 && kiraId != 0);
         X11CompanionLink link;
         const QByteArray title = fuwa::kTitle;

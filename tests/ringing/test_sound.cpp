@@ -35,10 +35,10 @@ class SoundTest : public QObject {
     void initTestCase() {
         QVERIFY2(!qEnvironmentVariableIsEmpty("PYON_SINK"), "runs in a session with a null sink");
         QVERIFY(dir_.isValid());
-        WriteTone(dir_.filePath("tone.wav"), 1000, 0.8, false);
-        WriteTone(dir_.filePath("float.wav"), 1000, 0.8, true);
-        WriteTone(dir_.filePath("long.wav"), 1000, 3.0, false);
-        WriteTone(dir_.filePath("other.wav"), 2500, 0.3, false);
+        writeTone(dir_.filePath("tone.wav"), 1000, 0.8, false);
+        writeTone(dir_.filePath("float.wav"), 1000, 0.8, true);
+        writeTone(dir_.filePath("long.wav"), 1000, 3.0, false);
+        writeTone(dir_.filePath("other.wav"), 2500, 0.3, false);
         QCOMPARE(::mkfifo(QFile::encodeName(dir_.filePath("pipe.wav")).constData(), 0600), 0);
     }
 
@@ -52,9 +52,9 @@ class SoundTest : public QObject {
         CanberraSound sound;
         QVERIFY(!loaded());
         const QList<int16_t> heard =
-            Record([&] { sound.SndPlaySound(dir_.filePath("tone.wav").toLocal8Bit()); }, 1500);
+            record([&] { sound.SndPlaySound(dir_.filePath("tone.wav").toLocal8Bit()); }, 1500);
         QVERIFY(loaded());
-        QVERIFY2(Loudest(heard) > kAudible, qPrintable(QString::number(Loudest(heard))));
+        QVERIFY2(loudest(heard) > kAudible, qPrintable(QString::number(loudest(heard))));
     }
 
     // The sound server is let go once nothing has played for a while, and the next stroke
@@ -69,12 +69,12 @@ class SoundTest : public QObject {
         };
         CanberraSound sound(300);
         const QByteArray tone = dir_.filePath("tone.wav").toLocal8Bit();
-        const QList<int16_t> first = Record([&] { sound.SndPlaySound(tone); }, 300);
-        QVERIFY(Loudest(first) > kAudible);
+        const QList<int16_t> first = record([&] { sound.SndPlaySound(tone); }, 300);
+        QVERIFY(loudest(first) > kAudible);
         QVERIFY(connected());  // the tone lasts 800 ms: still playing
         QVERIFY(QTest::qWaitFor([&] { return !connected(); }, 5000));
-        const QList<int16_t> again = Record([&] { sound.SndPlaySound(tone); }, 1500);
-        QVERIFY2(Loudest(again) > kAudible, qPrintable(QString::number(Loudest(again))));
+        const QList<int16_t> again = record([&] { sound.SndPlaySound(tone); }, 1500);
+        QVERIFY2(loudest(again) > kAudible, qPrintable(QString::number(loudest(again))));
     }
 
     void stroke_data() {
@@ -91,10 +91,10 @@ class SoundTest : public QObject {
         QFETCH(bool, theTone);
         CanberraSound sound;
         const QByteArray name = file.isEmpty() ? QByteArray() : dir_.filePath(file).toLocal8Bit();
-        const QList<int16_t> heard = Record([&] { sound.SndPlaySound(name); }, 2500);
+        const QList<int16_t> heard = record([&] { sound.SndPlaySound(name); }, 2500);
         QVERIFY2(heard.size() > kRate, "recorded");
-        QVERIFY2(Loudest(heard) > kAudible, qPrintable(QString::number(Loudest(heard))));
-        const double share = ToneShare(heard, 1000);
+        QVERIFY2(loudest(heard) > kAudible, qPrintable(QString::number(loudest(heard))));
+        const double share = toneShare(heard, 1000);
         QVERIFY2(theTone ? share > 0.8 : share < 0.2, qPrintable(QString::number(share)));
     }
 
@@ -103,10 +103,10 @@ class SoundTest : public QObject {
         CanberraSound sound;
         // The context is up once a first sound has been heard through it to its end.
         sound.SndPlaySound(dir_.filePath("other.wav").toLocal8Bit());
-        QVERIFY(WaitFor([] { return PlayingStreams() > 0; }, 3000));
-        QVERIFY(WaitFor([] { return PlayingStreams() == 0; }, 3000));
+        QVERIFY(waitFor([] { return PlayingStreams() > 0; }, 3000));
+        QVERIFY(waitFor([] { return PlayingStreams() == 0; }, 3000));
         qint64 longestCall = 0;
-        const QList<int16_t> heard = Record(
+        const QList<int16_t> heard = record(
             [&] {
                 QElapsedTimer call;
                 call.start();
@@ -120,9 +120,9 @@ class SoundTest : public QObject {
             1500);
         QVERIFY2(longestCall < 250, qPrintable(QString::number(longestCall)));
         // 300 ms of the first, then the second; the 3-second tone is gone long before the end.
-        QVERIFY(Loudest(heard) > kAudible);
+        QVERIFY(loudest(heard) > kAudible);
         const qsizetype tail = heard.size() - qsizetype(0.8 * kRate);
-        QVERIFY2(Loudest(heard, tail) < kSilent, qPrintable(QString::number(Loudest(heard, tail))));
+        QVERIFY2(loudest(heard, tail) < kSilent, qPrintable(QString::number(loudest(heard, tail))));
     }
 
     // A half-hour stroke through the ringing with the real probe: silent while another
@@ -151,7 +151,7 @@ class SoundTest : public QObject {
         ComPorts ports;
         Ringer ringer(settings, state, host, sound, ports, companions);
         QImage display(104, 98, QImage::Format_RGB32), sheet;
-        const QList<int16_t> heard = Record(
+        const QList<int16_t> heard = record(
             [&] {
                 for (int tick = 0; tick < 2; ++tick) {
                     ringer.startChecks({13, 30, 0});
@@ -164,9 +164,9 @@ class SoundTest : public QObject {
         QVERIFY(!state.Ringing);
         QCOMPARE(events.list.count("kira 0x0c02 0 0"), 1);  // the stroke was struck
         if (held) {
-            QVERIFY2(Loudest(heard) < kSilent, qPrintable(QString::number(Loudest(heard))));
+            QVERIFY2(loudest(heard) < kSilent, qPrintable(QString::number(loudest(heard))));
         } else {
-            QVERIFY2(Loudest(heard) > kAudible, qPrintable(QString::number(Loudest(heard))));
+            QVERIFY2(loudest(heard) > kAudible, qPrintable(QString::number(loudest(heard))));
         }
     }
 

@@ -9,7 +9,7 @@ class StopButtonTest : public QObject {
   private slots:
     void stopEndsTheStrike() {
         StandInProcess kira(QStringLiteral("pyon-kirakira"));
-        QVERIFY(WaitForWindow("TEMARI_ChildPyonPyon", nullptr) != 0);
+        QVERIFY(waitForWindow(pyonproto::kira::kClass, nullptr) != 0);
         QTemporaryDir folder;
         QProcess clock;
         clock.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -18,8 +18,8 @@ class StopButtonTest : public QObject {
             {QStringLiteral("--time"), QStringLiteral("11:59:58"), QStringLiteral("--profile"),
              folder.filePath(QStringLiteral("PYONCLOCK.INI"))});
         QVERIFY(clock.waitForStarted());
-        const std::string title = "ぴょんぴょん時計";
-        const uint32_t id = WaitForWindow("PyonClock", &title);
+        const std::string title = pyonproto::pyonclock::kTitle;
+        const uint32_t id = waitForWindow(pyonproto::pyonclock::kClass, &title);
         QVERIFY(id != 0);
 
         // The strike begins: STOP is shown at its place in the window's lower half.

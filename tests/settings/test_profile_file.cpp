@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "settings/ProfileStore.h"
+#include "settings/SettingsTable.h"
 
 using namespace pyon;
 
@@ -185,7 +186,7 @@ class ProfileFileTest : public QObject {
         Folder folder;
         const QByteArray other = OtherSection(1000);  // just under the size limit
         auto expected = [&](int n) {
-            return kHead + "Counter=" + ProfileInteger(n) + "\r\n" + other;
+            return kHead + "Counter=" + profileInteger(n) + "\r\n" + other;
         };
         folder.put(expected(0));
         QRandomGenerator random(4242);
@@ -195,7 +196,7 @@ class ProfileFileTest : public QObject {
             pid_t pid = ::fork();
             if (pid == 0) {
                 ProfileStore store(folder.path());
-                for (int n = last + 1;; ++n) store.write("Counter", ProfileInteger(n));
+                for (int n = last + 1;; ++n) store.write("Counter", profileInteger(n));
             }
             QThread::usleep(1000 + random.bounded(40000));
             ::kill(pid, SIGKILL);
@@ -215,7 +216,7 @@ class ProfileFileTest : public QObject {
         QVERIFY2(last > 0, "the writer never finished a write");
         QVERIFY2(caughtMidWrite > 0, "no kill landed inside a write");
         // Neither the dead writers' lock nor their half-written temporary file is in the way.
-        QVERIFY(ProfileStore(folder.path()).write("Counter", ProfileInteger(0)));
+        QVERIFY(ProfileStore(folder.path()).write("Counter", profileInteger(0)));
         QCOMPARE(folder.bytes(), expected(0));
         QCOMPARE(folder.entries(), QStringList({"PYONCLOCK.INI", "PYONCLOCK.INI.lock"}));
     }
@@ -236,7 +237,7 @@ class ProfileFileTest : public QObject {
                 (void)::read(start[0], &c, 1);  // both start when the pipe closes
                 ProfileStore store(folder.path());
                 for (int i = 0; i < kKeys; ++i) {
-                    if (!store.write(prefix + QByteArray::number(i), ProfileInteger(i))) ::_exit(1);
+                    if (!store.write(prefix + QByteArray::number(i), profileInteger(i))) ::_exit(1);
                 }
                 ::_exit(0);
             }
@@ -254,7 +255,7 @@ class ProfileFileTest : public QObject {
         for (char prefix : {'A', 'B'}) {
             for (int i = 0; i < kKeys; ++i) {
                 QByteArray key = prefix + QByteArray::number(i);
-                QCOMPARE(store.readText(key, "<lost>", 100), ProfileInteger(i));
+                QCOMPARE(store.readText(key, "<lost>", 100), profileInteger(i));
             }
         }
         QVERIFY(folder.bytes().startsWith(OtherSection(512) + kHead));
@@ -290,7 +291,7 @@ class ProfileFileTest : public QObject {
         ProfileStore store(folder.path());
         QElapsedTimer clock;
         clock.start();
-        Settings s = LoadSettings(store, std::nullopt, {});
+        Settings s = loadSettings(store, std::nullopt, {});
         QVERIFY2(clock.elapsed() < 2000, "the load took seconds");
         QCOMPARE(s.AlarmTime, QByteArray(readable ? " 730" : "1200"));
         QCOMPARE(s.DncFile, QByteArray(readable ? "BIG.DNC" : "T_NORMAL.DNC"));
@@ -313,7 +314,7 @@ class ProfileFileTest : public QObject {
         folder.put(other + kHead + "ClockForm= 2\r\n");
         ProfileStore store(folder.path());
         const qint64 before = BytesReadSoFar();
-        Settings s = LoadSettings(store, std::nullopt, {});
+        Settings s = loadSettings(store, std::nullopt, {});
         const qint64 read = BytesReadSoFar() - before;
         QCOMPARE(s.ClockForm, int16_t(2));
         QVERIFY2(read < 2 * other.size(), qPrintable(QStringLiteral("%1 bytes read").arg(read)));

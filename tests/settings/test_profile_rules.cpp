@@ -4,6 +4,7 @@
 
 #include "settings/ProfileStore.h"
 #include "settings/ProfileText.h"
+#include "settings/SettingsTable.h"
 
 using namespace pyon;
 
@@ -200,7 +201,7 @@ class ProfileRulesTest : public QObject {
         ProfileStore store(folder.path(QStringLiteral("sub/PYONCLOCK.INI")));
         QCOMPARE(store.readText("AlarmTime", "1200", 5), QByteArray("1200"));
         QCOMPARE(int(store.readInt("TimeBeep", -1)), -1);
-        QCOMPARE(FormatSettings(LoadSettings(store, ScreenTwips{9600, 7200}, {})), kDefaults);
+        QCOMPARE(formatSettings(loadSettings(store, ScreenTwips{9600, 7200}, {})), kDefaults);
         QCOMPARE(folder.entries(), QStringList());
     }
 
@@ -312,10 +313,10 @@ class ProfileRulesTest : public QObject {
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, otherSection);
         QFETCH(QByteArray, otherKey);
-        const QByteArray after = SetProfileValue(file, "PYON PYON CLOCK", key, " 1140");
-        QCOMPARE(FindProfileValue(after, otherSection, otherKey),
-                 FindProfileValue(file, otherSection, otherKey));
-        QCOMPARE(FindProfileValue(after, "PYON PYON CLOCK", key),
+        const QByteArray after = setProfileValue(file, "PYON PYON CLOCK", key, " 1140");
+        QCOMPARE(findProfileValue(after, otherSection, otherKey),
+                 findProfileValue(file, otherSection, otherKey));
+        QCOMPARE(findProfileValue(after, "PYON PYON CLOCK", key),
                  std::optional<QByteArray>(" 1140"));
         // And through the store, on a real file.
         Folder folder;
@@ -393,7 +394,7 @@ class ProfileRulesTest : public QObject {
     void profileInteger() {
         QFETCH(int, value);
         QFETCH(QByteArray, text);
-        QCOMPARE(ProfileInteger(value), text);
+        QCOMPARE(pyon::profileInteger(value), text);
     }
 
     void loadsEveryKey() {
@@ -406,10 +407,10 @@ class ProfileRulesTest : public QObject {
             "MouseLink= 0\r\nMousePattern= 3\r\nPositionTop= 2250\r\nDncFile=ODORI.DNC\r\n");
         ProfileStore store(folder.path());
         QList<int16_t> topToWindow;
-        Settings s = LoadSettings(store, ScreenTwips{15360, 11520},
+        Settings s = loadSettings(store, ScreenTwips{15360, 11520},
                                   [&](int16_t flag) { topToWindow << flag; });
         QCOMPARE(topToWindow, QList<int16_t>({kTrue}));
-        QCOMPARE(FormatSettings(s),
+        QCOMPARE(formatSettings(s),
                  QByteArray("AlarmTime= 730\nTimeBeep= 0\nAlarmSwitch=-1\n"
                             "AlarmWaveFile=/home/u/\x83\x73.wav\nAlarmWaveStandard= 0\n"
                             "AlarmRingCount= 2000\nKiraSwitch= 0\nUseDegitalClock= 0\n"
@@ -420,7 +421,7 @@ class ProfileRulesTest : public QObject {
 
     void loadsInOrder() {
         RecordingReader reader;
-        LoadSettings(reader, std::nullopt, [&](int16_t flag) {
+        loadSettings(reader, std::nullopt, [&](int16_t flag) {
             reader.events << "onTopToWindow " + QByteArray::number(flag);
         });
         const QList<QByteArray> expected = {
@@ -432,7 +433,7 @@ class ProfileRulesTest : public QObject {
         QCOMPARE(reader.events, expected);
     }
 
-    void aNewRecordHoldsTheDefaults() { QCOMPARE(FormatSettings(Settings()), kDefaults); }
+    void aNewRecordHoldsTheDefaults() { QCOMPARE(formatSettings(Settings()), kDefaults); }
 
     // What the settings dialog does with each setting it saves: one key, in the
     // profile's own form, the rest of the file untouched.
@@ -463,14 +464,14 @@ class ProfileRulesTest : public QObject {
             if (key == e.key) entry = &e;
         }
         QVERIFY(entry != nullptr);
-        QVERIFY(WriteSetting(store, *entry, s));
+        QVERIFY(writeSetting(store, *entry, s));
         QCOMPARE(folder.bytes(), kHead + "DncFile=A.DNC\r\n" + line + "\r\n");
     }
 
     void findsTheEntryOfAField() {
-        QCOMPARE(QByteArray(SettingOf(&Settings::MousePattern).key), QByteArray("MousePattern"));
-        QCOMPARE(QByteArray(SettingOf(&Settings::DncFile).key), QByteArray("DncFile"));
-        QCOMPARE(QByteArray(SettingOf(&Settings::PositionLeft).key), QByteArray("PositionLeft"));
+        QCOMPARE(QByteArray(settingOf(&Settings::MousePattern).key), QByteArray("MousePattern"));
+        QCOMPARE(QByteArray(settingOf(&Settings::DncFile).key), QByteArray("DncFile"));
+        QCOMPARE(QByteArray(settingOf(&Settings::PositionLeft).key), QByteArray("PositionLeft"));
     }
 
     void positions_data() {
@@ -515,7 +516,7 @@ class ProfileRulesTest : public QObject {
         ProfileStore store(folder.path());
         std::optional<ScreenTwips> twips;
         if (screen) twips = ScreenTwips{9600, 7200};
-        Settings s = LoadSettings(store, twips, {});
+        Settings s = loadSettings(store, twips, {});
         QCOMPARE(s.PositionLeft, expectedLeft);
         QCOMPARE(s.PositionTop, expectedTop);
     }
@@ -556,7 +557,7 @@ class ProfileRulesTest : public QObject {
         folder.put(file);
         const QDateTime modified = QFileInfo(folder.path()).lastModified();
         ProfileStore store(folder.path());
-        QCOMPARE(FormatSettings(LoadSettings(store, ScreenTwips{9600, 7200}, {})), expected);
+        QCOMPARE(formatSettings(loadSettings(store, ScreenTwips{9600, 7200}, {})), expected);
         QCOMPARE(folder.bytes(), file);
         QCOMPARE(QFileInfo(folder.path()).lastModified(), modified);
         QCOMPARE(folder.entries(), QStringList({"PYONCLOCK.INI"}));

@@ -61,7 +61,7 @@ class ProgramFolderTest : public QObject {
             dir.filePath(QStringLiteral("pyonclock")),
             {QStringLiteral("--profile"), config.filePath(QStringLiteral("PYONCLOCK.INI"))});
         QVERIFY(clock.waitForStarted());
-        QVERIFY2(WaitForClockWindow(10000) != 0, "the copied clock shows its window");
+        QVERIFY2(waitForClockWindow(10000) != 0, "the copied clock shows its window");
         QTest::qWait(3500);  // ticks and dance changes run without the library
         QCOMPARE(clock.state(), QProcess::Running);
         clock.terminate();
