@@ -667,19 +667,18 @@ void EditorWindow::newDance() {
     refreshSheetChoices();
 }
 
+// The help opens in the family's help window, beside the editor and not owned by it.
 void EditorWindow::showHelp() {
-    auto* help = findChild<HelpWindow*>();
-    if (!help) help = new HelpWindow(programFolder_ + QStringLiteral("/PYONEDIT.HLP"), this);
-    help->show();
-    help->raise();
-    help->activateWindow();
+    const QString file = programFolder_ + QStringLiteral("/PYONEDIT.HLP");
+    if (!pyon::HelpWindow::showFile(file, QStringLiteral("ダンスエディタのヘルプ")))
+        Tell(this, QStringLiteral("ヘルプファイルが読めません。\n%1").arg(file));
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
-    if (maySpoilChanges())
-        event->accept();
-    else
-        event->ignore();
+    if (!maySpoilChanges()) return event->ignore();
+    // The help stands on its own, so it would keep the program running after the editor.
+    if (pyon::HelpWindow* help = pyon::HelpWindow::current()) help->close();
+    event->accept();
 }
 
 }  // namespace pyonedit

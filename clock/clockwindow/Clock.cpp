@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QWidget>
-#include <QWindow>
 #include <cstdio>
 
 #include "clockwindow/Timer2Schedule.h"
@@ -72,9 +71,9 @@ void Clock::openSettingsDialog(QWidget& parent) {
         [this] { return window_.windowRect().topLeft(); },
         // applySettings tells the library TopToWindow, with the rest of the new settings.
         {},
-        [this, &parent](bool inFront) {
+        [this](bool inFront) {
             // Kept above ordinary windows by the window manager, and raised now.
-            if (QWindow* w = parent.windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, inFront);
+            desktop_.setKeepAbove(window_.clockWindow(), inFront);
             if (inFront) desktop_.raiseWithoutActivating(window_.clockWindow());
         },
         [this] { applySettings(); },

@@ -19,6 +19,10 @@ class ClockStage {
     virtual void layFace(int16_t ClockForm) = 0;                       // onto Buff
     virtual void showBuff() = 0;                                       // Buff to the window
     virtual void clearWindowAndBuff() = 0;
+    // The window's outline for the face: the round face's region (what its mask keeps of
+    // it), the whole rectangle for every other form and, with `whole`, for any form. False
+    // when the round face cannot be cut out, so that only a capture shows what lies behind.
+    virtual bool shapeToFace(int16_t ClockForm, bool whole) = 0;
     virtual void clearWindow() = 0;
     // DisplayArea: Buff with the pose, the hands or the read-out, and the bell.
     virtual void copyBuffToDisplayArea(int width, int height) = 0;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 
 #include "clockwindow/Ringing.h"
 #include "platform/Services.h"
@@ -31,6 +32,10 @@ class ClockWindow : public RingHost {
     virtual void showPicture(const QImage& picture) = 0;
     virtual void putPicture(const QImage& picture, int width, int height) = 0;
     virtual void clearWindow(const QImage& picture) = 0;
+
+    // The window shows only the `face` region of itself, and STOP's rectangle while STOP
+    // is shown; nullptr: the whole rectangle. False when the window cannot be shaped.
+    virtual bool shapeWindow(const QRegion* face) = 0;
 
     virtual void repaintStop() = 0;
     // Opens the settings dialog, modally; returns when it has closed.

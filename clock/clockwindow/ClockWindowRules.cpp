@@ -41,6 +41,7 @@ void ClockWindowRules::Load() {
     window_.resizeWindow(kCellWidth, kCellHeight);
     dance_.DanceLoaded = kFalse;
     desktop_.raiseWithoutActivating(window_.clockWindow());
+    desktop_.setKeepAbove(window_.clockWindow(), settings_.TopToWindow != kFalse);
     const double tpp = window_.twipsPerPixel();
     window_.moveWindow(rounded(settings_.PositionLeft / tpp), rounded(settings_.PositionTop / tpp));
     // The loader answers false only for a file of another version; either way a clock
@@ -100,7 +101,8 @@ void ClockWindowRules::Timer2Tick() {
 }
 
 void ClockWindowRules::Paint() {
-    if (window_.timer1Interval() == 0 || !PaintAllowed) return;
+    // While dragged the window stays a white rectangle; the drop composes the face.
+    if (window_.timer1Interval() == 0 || !PaintAllowed || Dragging) return;
     PaintAllowed = false;
     const QRect r = window_.windowRect();
     ComposeFace(r.x(), r.y());
@@ -110,7 +112,10 @@ void ClockWindowRules::Paint() {
 }
 
 void ClockWindowRules::ComposeFace(int x, int y) {
-    if (settings_.ClockForm == 0) {
+    // Cut to its face, the round clock shows the desktop behind it through its corners as
+    // it is at every moment; only where windows cannot be cut out is it captured.
+    const bool live = stage_.shapeToFace(settings_.ClockForm, Dragging);
+    if (settings_.ClockForm == 0 && !live) {
         const QRect r = window_.windowRect();
         // No composition may start inside this one: while the window stands aside a
         // second capture would find the window back in its place, or not there at all.
@@ -132,6 +137,7 @@ void ClockWindowRules::ComposeFace(int x, int y) {
 void ClockWindowRules::MouseDown(int button, int, double x, double y) {
     if (button == kLeftButton) {
         stage_.clearWindowAndBuff();
+        stage_.shapeToFace(settings_.ClockForm, true);
         SavedInterval = window_.timer1Interval();
         measureWindow();
         GrabX = rounded(x);

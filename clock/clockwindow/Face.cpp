@@ -127,6 +127,26 @@ void layFace(QImage& Buff, const QImage& Watch, int16_t ClockForm) {
     }
 }
 
+QRegion maskRegion(const QImage& Watch) {
+    QRegion region;
+    const QImage sheet = Watch.convertToFormat(QImage::Format_RGB32);
+    const int rows = std::min(kCellHeight, sheet.height() - kCellHeight);
+    const int columns = std::min(kCellWidth, sheet.width());
+    for (int y = 0; y < rows; ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(sheet.constScanLine(kCellHeight + y));
+        for (int x = 0; x < columns;) {
+            if ((line[x] & 0xffffff) == 0xffffff) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < columns && (line[x] & 0xffffff) != 0xffffff) ++x;
+            region += QRect(start, y, x - start, 1);
+        }
+    }
+    return region;
+}
+
 void BitBlt(QImage& dst, int dx, int dy, int width, int height, const QImage& src, int sx, int sy,
             Rop rop) {
     if (dst.depth() != 32 || src.depth() != 32) return;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <cstdint>
 
 #include "platform/TimeSource.h"
@@ -34,6 +35,10 @@ int readoutWidth(const QFontMetrics& metrics);  // of any "HH:MM:SS"
 // One face cell of the clock-face sheet over `Buff`: the round face through its mask,
 // the square face and the digital panel copied; any other form lays nothing.
 void layFace(QImage& Buff, const QImage& Watch, int16_t ClockForm);
+
+// The round face's region in its cell: the pixels where the mask (the sheet's lower left
+// cell) is not white, which are the ones the face is laid on.
+QRegion maskRegion(const QImage& Watch);
 
 // Raster copies between RGB32 surfaces, clipped to both surfaces.
 enum class Rop { Copy, And, Or };

@@ -59,7 +59,10 @@ int shiftCode(Qt::KeyboardModifiers m) {
 }  // namespace
 
 Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop) {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The clock is looked at, never typed into: the keyboard stays with whoever has it,
+    // when it appears, when it is clicked, dragged or raised.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QString::fromUtf8(pyonproto::pyonclock::kTitle));
     setWindowIcon(programIcon());
     // Everything shown in the window arrives from the rules' pictures.
@@ -80,6 +83,7 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desk
     STOP->hide();
     uptime_.start();
     place_ = WindowPlace(pos());
+    asked_ = pos();
 }
 
 void Form1::attach(Clock& clock) {
@@ -154,8 +158,10 @@ QRect Form1::windowRect() { return QRect(place(), size()); }
 void Form1::resizeWindow(int width, int height) { setFixedSize(width, height); }
 
 void Form1::moveWindow(int x, int y) {
-    place_.movedTo(QPoint(x, y), uint32_t(uptime_.elapsed()));
-    move(x, y);
+    asked_ = QPoint(x, y);
+    place_.movedTo(asked_, uint32_t(uptime_.elapsed()));
+    // The place of the window itself, not of a frame a window manager may put round it.
+    if (!isVisible() || !desktop_.moveTo(clockWindow(), asked_)) setGeometry(QRect(asked_, size()));
 }
 
 QPoint Form1::clientToScreen(QPoint windowPoint) { return windowPoint + place(); }
@@ -188,7 +194,26 @@ void Form1::clearWindow(const QImage& picture) {
     if (isVisible() && !desktop_.clear(clockWindow())) repaint();
 }
 
-void Form1::setStopVisible(bool visible) { STOP->setVisible(visible); }
+void Form1::setStopVisible(bool visible) {
+    STOP->setVisible(visible);
+    if (face_) applyShape();
+}
+
+bool Form1::shapeWindow(const QRegion* face) {
+    face_ = face ? std::optional<QRegion>(*face) : std::nullopt;
+    return applyShape();
+}
+
+bool Form1::applyShape() {
+    std::optional<QRegion> shape = face_;
+    if (shape && !STOP->isHidden()) *shape += STOP->geometry();
+    // The same outline again would change nothing but cost a request.
+    if (shapeKnown_ && shape == shape_) return shaped_;
+    shaped_ = desktop_.setShape(clockWindow(), shape ? &*shape : nullptr);
+    shapeKnown_ = true;
+    shape_ = shape;
+    return shaped_;
+}
 
 void Form1::repaintStop() { STOP->repaint(); }
 

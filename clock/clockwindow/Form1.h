@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "clockwindow/ClockWindow.h"
 #include "clockwindow/WindowPlace.h"
@@ -26,6 +27,8 @@ class Form1 : public QWidget, public ClockWindow {
     explicit Form1(Desktop& desktop, QWidget* parent = nullptr);
     // The clock whose rules get the window's events; set before the window is shown.
     void attach(Clock& clock);
+    // Where the program last asked the window to stand, whatever a window manager did.
+    QPoint askedPlace() const { return asked_; }
 
     // The controls.
     QTimer Timer1;
@@ -45,6 +48,7 @@ class Form1 : public QWidget, public ClockWindow {
     void putPicture(const QImage& picture, int width, int height) override;
     void clearWindow(const QImage& picture) override;
     void setStopVisible(bool visible) override;
+    bool shapeWindow(const QRegion* face) override;
     void repaintStop() override;
     void openSettingsDialog() override;
 
@@ -63,14 +67,20 @@ class Form1 : public QWidget, public ClockWindow {
 
   private:
     QPoint windowPoint(const QPointF& globalPosition) const;
+    bool applyShape();
     QPoint place() const;
 
     Desktop& desktop_;
     Clock* clock_ = nullptr;
     const QImage* shown_ = nullptr;  // the picture last given to the window
     WindowPlace place_;              // where the window stands
+    QPoint asked_;                   // where the program last asked it to stand
     QElapsedTimer uptime_;           // the clock place_ is told the time by
     int timer1Interval_ = 500;
+    std::optional<QRegion> face_;   // the outline asked for; none: the whole rectangle
+    std::optional<QRegion> shape_;  // the outline last given to the window, STOP included
+    bool shapeKnown_ = false;
+    bool shaped_ = false;
 };
 
 }  // namespace pyon

@@ -59,6 +59,15 @@ void Stage::clearWindowAndBuff() {
     window_.clearWindow(Buff);
 }
 
+bool Stage::shapeToFace(int16_t ClockForm, bool whole) {
+    if (whole || ClockForm != 0) {
+        window_.shapeWindow(nullptr);
+        return true;
+    }
+    if (faceRegion_.isEmpty()) faceRegion_ = maskRegion(Watch);
+    return window_.shapeWindow(&faceRegion_);
+}
+
 void Stage::clearWindow() { window_.clearWindow(*shown_); }
 
 void Stage::copyBuffToDisplayArea(int width, int height) {
@@ -74,6 +83,10 @@ void Stage::drawHands(const HandAngleSet& angles, QPoint centre) {
 }
 
 void Stage::drawReadout(const TimeOfDay& now) {
+    if (program_.chooseReadoutFont && program_.ReadoutFont) {
+        program_.chooseReadoutFont(*program_.ReadoutFont);
+        program_.chooseReadoutFont = nullptr;
+    }
     pyon::drawReadout(DisplayArea, program_.ReadoutFont ? *program_.ReadoutFont : QFont(), now);
 }
 

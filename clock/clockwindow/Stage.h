@@ -22,6 +22,7 @@ class Stage : public ClockStage {
     void layFace(int16_t ClockForm) override;
     void showBuff() override;
     void clearWindowAndBuff() override;
+    bool shapeToFace(int16_t ClockForm, bool whole) override;
     void clearWindow() override;
     void copyBuffToDisplayArea(int width, int height) override;
     void drawPose(int n, int16_t ClockForm) override;
@@ -46,6 +47,7 @@ class Stage : public ClockStage {
     ClockWindow& window_;
     Desktop& desktop_;
     Ringer ringer_;
+    QRegion faceRegion_;  // what the round face's mask keeps, made from Watch when first needed
     const QImage* shown_ = &Buff;  // the surface last given to the window
 };
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "dance/Dance.h"
@@ -24,6 +25,10 @@ struct Program {
     QString helpFile;  // the program's folder + "PYONCLOCK.HLP"
     int16_t EditorLaunched = kFalse;
     std::unique_ptr<QFont> ReadoutFont;
+    // When set, chooses ReadoutFont's face and size at the read-out's first drawing:
+    // choosing reads the whole font database, which a clock that never shows the digital
+    // face does without.
+    std::function<void(QFont&)> chooseReadoutFont;
     uint32_t LastDanceChange = 0;  // uptime in ms at the last random dance change
 };
 

@@ -59,7 +59,7 @@ bool HelpWindow::showFile(const QString& file, const QString& caption) {
     HelpWindow* w = openWindow;
     w->setWindowTitle(caption);
     w->browser_->setSearchPaths({QFileInfo(file).absolutePath()});
-    // HTML is shown as such; a help file of plain text (PYONEDIT.HLP) keeps its lines.
+    // HTML is shown as such; a help file of plain text keeps its lines.
     const QString text = QString::fromUtf8(*bytes);
     if (Qt::mightBeRichText(text))
         w->browser_->setHtml(text);

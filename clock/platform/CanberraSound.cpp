@@ -29,7 +29,7 @@ struct Canberra {
 namespace {
 
 // The library's functions, or nothing when it cannot be loaded; looked up once.
-const Canberra* LoadCanberra() {
+const Canberra* loadCanberra() {
     static const Canberra* const loaded = []() -> const Canberra* {
         void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) return nullptr;
@@ -86,7 +86,7 @@ CanberraSound::~CanberraSound() {
 // strikes never connects to the sound server.
 bool CanberraSound::open() {
     if (context_ != nullptr) return true;
-    if (ca_ == nullptr) ca_ = LoadCanberra();
+    if (ca_ == nullptr) ca_ = loadCanberra();
     if (ca_ == nullptr) return false;
     if (ca_->context_create(&context_) != CA_SUCCESS) {
         context_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 
 #include "platform/Services.h"
 
@@ -21,6 +22,14 @@ class Desktop {
     virtual WindowId topWindow() = 0;
     // Back on top of the others without taking the focus.
     virtual void raiseWithoutActivating(WindowId window) = 0;
+    // Asks the window manager to keep the window above the ordinary windows, or no longer.
+    virtual void setKeepAbove(WindowId window, bool above) = 0;
+    // Shows only `region` of the window (and takes only its clicks); nullptr shows the whole
+    // rectangle again. False when the display cannot shape windows (nothing changes then).
+    virtual bool setShape(WindowId window, const QRegion* region) = 0;
+    // Asks for the window's origin (the window's own, not a frame's) to be at `to`; false
+    // without a display.
+    virtual bool moveTo(WindowId window, QPoint to) = 0;
     // Where the window's origin lies on the screen, as the server knows it.
     virtual QPoint origin(WindowId window) = 0;
 

@@ -28,6 +28,7 @@
 #include "x11/ClockInstance.h"
 #include "x11/ManagerWatch.h"
 #include "x11/RepaintRequests.h"
+#include "x11/WindowWatch.h"
 #include "x11/X11CompanionLink.h"
 #include "x11/X11Desktop.h"
 
@@ -127,8 +128,10 @@ class RealStartup : public StartupPlatform {
     void PyonSetTopMost(int16_t flag) override { services_.hook.PyonSetTopMost(flag); }
     std::optional<ScreenTwips> screenTwips() override { return primaryScreenTwips(); }
     QString programFolder() override { return folder_; }
-    std::unique_ptr<QFont> createReadoutFont() override { return makeReadoutFont(); }
+    // The font is made now; its face is chosen when the read-out is first drawn.
+    std::unique_ptr<QFont> createReadoutFont() override { return std::make_unique<QFont>(); }
     void showClockWindowModally(Program& program) override {
+        program.chooseReadoutFont = [](QFont& font) { font = *makeReadoutFont(); };
         x11::X11Desktop desktop(readPictureScale());
         Form1 form(desktop);
         // The X window exists from here on, so its class and its profile's mark are set
@@ -149,6 +152,10 @@ class RealStartup : public StartupPlatform {
                 if (!desktop.steppedAside()) form.placeReported(desktop.toLogical(at));
             },
             [&] { return desktop.toDevice(form.windowRect()); }, [&form] { form.mapAgain(); });
+        // A window destroyed from outside ends the clock as a close does.
+        x11::WindowWatch watch(
+            form.clockWindow(), [&] { return desktop.toDevice(form.askedPlace()); },
+            [] { QCoreApplication::quit(); });
         clock.start();
         form.show();
         QApplication::exec();

@@ -83,7 +83,10 @@ X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
     c_ = x11->connection();
     if (c_ == nullptr) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    pyonproto::internAtoms(c_, {{&stacking_, "_NET_CLIENT_LIST_STACKING"}});
+    pyonproto::internAtoms(c_, {{&stacking_, "_NET_CLIENT_LIST_STACKING"},
+                                {&wmState_, "WM_STATE"},
+                                {&netWmState_, "_NET_WM_STATE"},
+                                {&netWmStateAbove_, "_NET_WM_STATE_ABOVE"}});
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -107,12 +110,14 @@ void X11Desktop::prepareWindow(WindowId window, const QByteArray& instance, cons
     xcb_icccm_set_wm_class(c_, window, uint32_t(value.size()), value.constData());
     const uint32_t whitePixel = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->white_pixel;
     xcb_change_window_attributes(c_, window, XCB_CW_BACK_PIXEL, &whitePixel);
+    prepareForManagers(window);
     xcb_flush(c_);
 }
 
 WindowId X11Desktop::topWindow() {
     if (c_ == nullptr) return 0;
-    if (stackingMask_ == 0) watchStacking(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    // The order is read from the root's children, so their changes are the news.
+    if (stackingMask_ == 0) watchStacking(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     takeStackingNews();
     if (!stackingKnown_) {
         top_ = readTopWindow();
@@ -129,7 +134,8 @@ void X11Desktop::watchStacking(uint32_t mask) {
         return;
     }
     xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &mask);
-    std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
+    Reply<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
     stackingMask_ = mask;
     stackingKnown_ = false;
 }
@@ -142,38 +148,16 @@ void X11Desktop::takeStackingNews() {
         stackingKnown_ = false;
         return;
     }
-    while (xcb_generic_event_t* e = xcb_poll_for_event(watch_)) {
+    while (pyonproto::Event e{xcb_poll_for_event(watch_)}) {
         const uint8_t type = e->response_type & 0x7f;
         if (type == XCB_PROPERTY_NOTIFY) {
-            if (reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == stacking_)
+            if (reinterpret_cast<const xcb_property_notify_event_t*>(e.get())->atom == stacking_)
                 stackingKnown_ = false;
         } else if (type != 0) {
             // A child of the root restacked, mapped, unmapped, created or destroyed.
             stackingKnown_ = false;
         }
-        std::free(e);
     }
-}
-
-WindowId X11Desktop::readTopWindow() {
-    if (stacking_ != XCB_NONE) {
-        Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 4096), nullptr));
-        const uint32_t bytes = pyonproto::propertyValueBytes(r.get());
-        if (r && r->format == 32 && bytes >= 4) {
-            auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
-            return ids[bytes / 4 - 1];
-        }
-    }
-    // No window manager keeps the order: the root's children tell it themselves.
-    constexpr uint32_t kTree = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    if (stackingMask_ != 0 && stackingMask_ != kTree) watchStacking(kTree);
-    Reply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
-    if (!tree) return 0;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    int n = pyonproto::QueryTreeChildren(tree.get());
-    return n > 0 ? children[n - 1] : 0;
 }
 
 void X11Desktop::raiseWithoutActivating(WindowId window) {

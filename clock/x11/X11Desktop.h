@@ -30,14 +30,23 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // before it is painted and when it is cleared.
     void prepareWindow(WindowId window, const QByteArray& instance, const QByteArray& cls);
 
-    // The client at the top of the stacking order: the last entry of
-    // _NET_CLIENT_LIST_STACKING, or, without a window manager that keeps it, the topmost
-    // child of the root. Read again (one round trip) only after the root told that the
-    // order may have changed: the property changed, or (without it) a child of the root
-    // was restacked, mapped, unmapped, created or destroyed.
+    // The client at the top of the stacking order, judged from the order of the root's
+    // children as the server keeps it (a window manager's list may be stale or in another
+    // order): the topmost mapped one that holds a client, a frame standing for the client
+    // inside it; override-redirect windows (menus, tooltips) are not clients. Read again
+    // only after the root told that a child of it was restacked, mapped, unmapped, created
+    // or destroyed.
     WindowId topWindow() override;
     // Back on top of its siblings; X never activates or focuses a window it raises.
     void raiseWithoutActivating(WindowId window) override;
+    // _NET_WM_STATE_ABOVE: on the window itself while no window manager holds it, asked of
+    // the window manager once one does.
+    void setKeepAbove(WindowId window, bool above) override;
+    // The window's bounding shape (SHAPE extension).
+    bool setShape(WindowId window, const QRegion* region) override;
+    // Only the position: some window managers (fvwm) place a window one pixel off when
+    // the request carries its size too, as Qt's does.
+    bool moveTo(WindowId window, QPoint to) override;
     QPoint origin(WindowId window) override;  // one round trip
     void stepAside(WindowId window, QRect place) override;
     void stepBack(WindowId window, QPoint place) override;
@@ -88,7 +97,12 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     template <typename Done>
     void moveAndWait(WindowId window, QPoint to, Done done);
     bool openWatch();
-    WindowId readTopWindow();  // one round trip, two without the stacking property
+    WindowId readTopWindow();  // a few round trips
+    // Offers the window manager no way to focus the clock (WM_TAKE_FOCUS) and a user time
+    // of 0 for its first map; asks compositors for no shadow.
+    void prepareForManagers(WindowId window);
+    bool holdsClient(xcb_window_t window, int depth, xcb_window_t* client);
+    bool managed(WindowId window);  // a window manager has taken the window on
     void watchStacking(uint32_t mask);
     void takeStackingNews();
     bool sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const;
@@ -99,6 +113,10 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     xcb_window_t gcWindow_ = 0;
     uint8_t depth_ = 0;
     xcb_atom_t stacking_ = XCB_NONE;
+    xcb_atom_t wmState_ = XCB_NONE;
+    xcb_atom_t netWmState_ = XCB_NONE;
+    xcb_atom_t netWmStateAbove_ = XCB_NONE;
+    int shape_ = -1;                     // whether the server has SHAPE; -1 not asked yet
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
     bool aside_ = false;
     // The stacking order as last read, and what watch_ has asked the root to tell of it.

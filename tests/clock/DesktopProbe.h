@@ -71,17 +71,53 @@ class DesktopProbe {
 
     static QRgb pixel(QPoint at) { return screenPixel(at); }
 
-  private:
-    // Interned once per name; the probe asks for the same few atoms over and over.
-    xcb_atom_t atom(const char* name) {
-        auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
-        if (added) known->second = pyonproto::internAtom(c_, name);
-        return known->second;
+    // The root's child that holds `w` (its frame, or `w` itself when unframed).
+    uint32_t topLevel(uint32_t w) {
+        for (;;) {
+            pyonproto::Reply<xcb_query_tree_reply_t> t(
+                xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
+            if (!t || t->parent == root_ || t->parent == XCB_NONE) return w;
+            w = t->parent;
+        }
     }
+    // Whether `a` stands above `b` in the server's stacking order, whatever a window
+    // manager publishes.
+    bool above(uint32_t a, uint32_t b) {
+        const uint32_t ta = topLevel(a), tb = topLevel(b);
+        pyonproto::Reply<xcb_query_tree_reply_t> t(
+            xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
+        if (!t) return false;
+        int ia = -1, ib = -1;
+        const xcb_window_t* children = xcb_query_tree_children(t.get());
+        for (int i = 0; i < xcb_query_tree_children_length(t.get()); ++i) {
+            if (children[i] == ta) ia = i;
+            if (children[i] == tb) ib = i;
+        }
+        return ia >= 0 && ib >= 0 && ia > ib;
+    }
+    // The window holding the keyboard focus, as the server has it.
+    uint32_t focus() {
+        pyonproto::Reply<xcb_get_input_focus_reply_t> r(
+            xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        return r ? r->focus : 0;
+    }
+    // Whether the clock cuts its round face out (the server has SHAPE and the clock is
+    // not told to capture instead).
+    bool hasShape() {
+        if (qEnvironmentVariableIntValue("PYONCLOCK_NO_SHAPE") != 0) return false;
+        xcb_query_extension_reply_t* r =
+            xcb_query_extension_reply(c_, xcb_query_extension(c_, 5, "SHAPE"), nullptr);
+        const bool present = r != nullptr && r->present;
+        std::free(r);
+        return present;
+    }
+
+  private:
+    xcb_atom_t atom(const char* name) { return atomTable_(name); }
 
     xcb_connection_t* c_;
     xcb_window_t root_;
-    std::map<std::string, xcb_atom_t> atomCache_;
+    AtomTable atomTable_{c_};
     pyonproto::Atoms atoms_;
 };
 

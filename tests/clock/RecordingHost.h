@@ -26,6 +26,7 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
     QRect rect{100, 60, 104, 98};
     int interval = 500;
     bool danceLoads = false;
+    bool shapes = false;  // whether the window can be shaped to its face
     pyon::DanceState* dance = nullptr;
     // Runs while the rules let events run; the call's position in `calls` is its moment.
     std::function<void()> duringEvents;
@@ -59,6 +60,7 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
     void clearWindow(const QImage&) override { log(QStringLiteral("clearWindow")); }
     void setStopVisible(bool visible) override { log(QStringLiteral("stop %1").arg(visible)); }
     void repaintStop() override { log(QStringLiteral("repaintStop")); }
+    bool shapeWindow(const QRegion*) override { return shapes; }
     void openSettingsDialog() override { log(QStringLiteral("settingsDialog")); }
 
     // Desktop
@@ -67,6 +69,11 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
         return top;
     }
     void raiseWithoutActivating(pyon::WindowId) override { log(QStringLiteral("raise")); }
+    void setKeepAbove(pyon::WindowId, bool above) override {
+        log(QStringLiteral("keepAbove %1").arg(above));
+    }
+    bool setShape(pyon::WindowId, const QRegion*) override { return shapes; }
+    bool moveTo(pyon::WindowId, QPoint) override { return false; }
     QPoint origin(pyon::WindowId) override { return rect.topLeft(); }
     void stepAside(pyon::WindowId, QRect place) override {
         // Aside, the window stands off the screen's right edge (1024 pixels wide).
@@ -90,6 +97,10 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
     void layFace(int16_t form) override { log(QStringLiteral("layFace %1").arg(form)); }
     void showBuff() override { log(QStringLiteral("showBuff")); }
     void clearWindowAndBuff() override { log(QStringLiteral("clearWindowAndBuff")); }
+    bool shapeToFace(int16_t form, bool whole) override {
+        log(whole || form != 0 ? QStringLiteral("unshaped") : QStringLiteral("shaped"));
+        return shapes || whole || form != 0;
+    }
     void clearWindow() override { log(QStringLiteral("clearWindow")); }
     void copyBuffToDisplayArea(int w, int h) override {
         log(QStringLiteral("copyBuff %1x%2").arg(w).arg(h));

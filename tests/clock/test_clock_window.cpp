@@ -1,9 +1,9 @@
-// The real clock on a real X display with openbox: its window, the see-through round face,
-// the drag, and keeping in front.
-#include <signal.h>
-
+// The real clock on a real X display under a window manager (openbox unless the session
+// names another): its window, the see-through round face, the drag, the focus it never
+// takes, keeping in front and the ends of its window.
 #include <QWidget>
 #include <QtTest>
+#include <algorithm>
 
 #include "DesktopProbe.h"
 
@@ -33,12 +33,16 @@ void Drag(QPoint from, QPoint to) {
 
 // Waits until the clock stands at `at` with its face composed over `behind`.
 bool WaitForFace(DesktopProbe& x, uint32_t id, QPoint at, QRgb behind) {
-    return waitFor(
+    const bool shown = waitFor(
         [&] {
             return x.origin(id) == at && DesktopProbe::pixel(at + kCorner) == behind &&
                    DesktopProbe::pixel(at + kFace) == kYellow;
         },
         3000);
+    if (!shown)
+        qWarning("window at %d,%d, corner %06x, face %06x", x.origin(id).x(), x.origin(id).y(),
+                 DesktopProbe::pixel(at + kCorner), DesktopProbe::pixel(at + kFace));
+    return shown;
 }
 
 // A plain window of one colour, managed by openbox like any other program's.
@@ -61,7 +65,13 @@ class ClockWindowTest : public QObject {
   private slots:
     void init() { QVERIFY(setDesktop(kDesktop)); }
 
+    void windowAsPlacedAndClosedByTheWindowManager_data() {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("closed by the window manager") << "wmctrl";
+        QTest::newRow("destroyed from outside") << "xdotool";
+    }
     void windowAsPlacedAndClosedByTheWindowManager() {
+        QFETCH(QString, close);
         // Lines the clock must leave alone, odd bytes and another section included.
         const QByteArray profile = "; mine\r\n[Other]\r\nx=\xff\xfe\r\n" + Profile(1500, 900) +
                                    "PositionLeft=99\r\nno line end";
@@ -73,12 +83,21 @@ class ClockWindowTest : public QObject {
         QCOMPARE(x.property(id, "WM_CLASS"), QByteArray("pyonclock\0PyonClock\0", 20));
         QCOMPARE(QString::fromUtf8(x.property(id, "_NET_WM_NAME")),
                  QStringLiteral("ぴょんぴょん時計"));
-        // Undecorated: openbox puts no frame around it.
-        QCOMPARE(x.property(id, "_NET_FRAME_EXTENTS"), QByteArray(16, '\0'));
+        // Undecorated: no frame around it (i3 tells no extents). fvwm frames every window
+        // unless its setup says to follow the window's wish; the place above is the
+        // window's own all the same.
+        const QByteArray extents = x.property(id, "_NET_FRAME_EXTENTS");
+        if (qgetenv("PYON_SESSION_WM") != "fvwm")
+            QVERIFY2(extents.isEmpty() || extents == QByteArray(16, '\0'), extents.toHex().data());
 
-        QCOMPARE(run(QStringLiteral("wmctrl"),
-                     {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)}),
-                 0);
+        if (close == "wmctrl")
+            QCOMPARE(run(QStringLiteral("wmctrl"),
+                         {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)}),
+                     0);
+        else
+            QCOMPARE(run(QStringLiteral("xdotool"),
+                         {QStringLiteral("windowclose"), QString::number(id)}),
+                     0);
         QVERIFY(clock.process.waitForFinished(5000));
         QCOMPARE(clock.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(clock.process.exitCode(), 0);
@@ -87,12 +106,16 @@ class ClockWindowTest : public QObject {
 
     void roundFaceShowsWhatLiesBehind() {
         DesktopProbe x;
-        ClockProcess clock(Profile(1500, 900));
+        // Kept in front: some window managers (fvwm, i3) raise only the window they focus,
+        // and the clock never takes the focus.
+        ClockProcess clock(Profile(1500, 900, -1));
         const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
         QVERIFY(id != 0);
         QVERIFY(WaitForFace(x, id, QPoint(100, 60), kDesktop));
 
         // Dragged onto another window, the corners show that window.
+        if (qgetenv("PYON_SESSION_WM") == "fvwm")
+            QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
         auto red = ColouredWindow(QRect(400, 300, 300, 250), Qt::red);
         QVERIFY(waitFor([] { return DesktopProbe::pixel(QPoint(550, 400)) == 0xff0000; }, 5000));
         const QPoint grab(60, 40);
@@ -107,6 +130,10 @@ class ClockWindowTest : public QObject {
     }
     void dragMovesByThePointersWay() {
         QFETCH(QPoint, by);
+        const QByteArray wm = qgetenv("PYON_SESSION_WM");
+        if (by.x() < -200 && (wm == "icewm" || wm == "metacity"))
+            QSKIP("this window manager keeps every window wholly on the screen");
+        if (wm == "fvwm") QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
         DesktopProbe x;
         ClockProcess clock(Profile(3000, 2250));
         const QPoint start(200, 150);
@@ -123,15 +150,22 @@ class ClockWindowTest : public QObject {
         QCOMPARE(x.origin(id), start + by);
     }
 
-    void clickRecomposesInPlace() {
+    void cornersFollowTheDesktopBehind() {
         DesktopProbe x;
         ClockProcess clock(Profile(1500, 900));
         const QPoint at(100, 60);
         const uint32_t id = clock.waitForWindow(x, at);
         QVERIFY(id != 0);
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
-        // The corners keep the desktop of the last composition...
         QVERIFY(setDesktop(kOtherDesktop));
+        if (x.hasShape()) {
+            // Cut to its face, the clock shows the desktop as it is, at once.
+            QVERIFY(
+                waitFor([&] { return DesktopProbe::pixel(at + kCorner) == kOtherDesktop; }, 500));
+            QCOMPARE(DesktopProbe::pixel(at + kFace), kYellow);
+            return;
+        }
+        // Captured, the corners keep the desktop of the last composition...
         QTest::qWait(700);
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
         // ...until a click without moving composes the face again, in the same place.
@@ -140,6 +174,43 @@ class ClockWindowTest : public QObject {
         QTest::qWait(700);
         QCOMPARE(x.origin(id), at);
         QCOMPARE(DesktopProbe::pixel(at + kCorner), kOtherDesktop);
+    }
+
+    void neverTakesTheFocus() {
+        // Someone is typing in another window when the clock starts.
+        auto other = ColouredWindow(QRect(500, 300, 300, 200), Qt::blue);
+        other->activateWindow();
+        const uint32_t otherId = uint32_t(other->winId());
+        DesktopProbe x;
+        QVERIFY(waitFor([&] { return x.activeWindow() == otherId; }, 5000));
+
+        ClockProcess clock(Profile(1500, 900, -1));
+        const QPoint at(100, 60);
+        const uint32_t id = clock.waitForWindow(x, at);
+        QVERIFY(id != 0);
+        // Nothing offers the window manager a way to give it the keyboard.
+        const std::vector<uint32_t> hints = x.windows(id, "WM_HINTS");
+        QVERIFY(hints.size() >= 2 && (hints[0] & 1) != 0 && hints[1] == 0);
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_atom_t takeFocus = pyonproto::internAtom(c, "WM_TAKE_FOCUS");
+        xcb_disconnect(c);
+        const std::vector<uint32_t> protocols = x.windows(id, "WM_PROTOCOLS");
+        QVERIFY(std::find(protocols.begin(), protocols.end(), takeFocus) == protocols.end());
+
+        auto focusStaysAway = [&] {
+            const bool away =
+                x.activeWindow() == otherId && x.topLevel(x.focus()) != x.topLevel(id);
+            if (!away) qWarning("active %x, focus %x, clock %x", x.activeWindow(), x.focus(), id);
+            return away;
+        };
+        QVERIFY(holdsFor(focusStaysAway, 500));
+        if (qgetenv("PYON_SESSION_WM") == "i3")
+            QSKIP("i3 focuses a clicked window whatever its hints say (see README)");
+        // Dragged, it still leaves the keyboard where it was.
+        Drag(at + QPoint(60, 40), at + QPoint(110, 70));
+        QVERIFY(waitFor([&] { return DesktopProbe::pixel(at + QPoint(50, 30) + kFace) == kYellow; },
+                        3000));
+        QVERIFY(holdsFor(focusStaysAway, 500));
     }
 
     // Moved by the window manager, the clock is where the manager put it: a repaint
@@ -170,9 +241,11 @@ class ClockWindowTest : public QObject {
                      0);
         QVERIFY(waitFor([&] { return x.origin(id) == moved; }, 3000));
         auto red = ColouredWindow(QRect(old, QSize(104, 98)), Qt::red);
-        QVERIFY(waitFor([&] { return DesktopProbe::pixel(old + kCorner) == 0xff0000; }, 5000));
+        QVERIFY(waitFor([&] { return DesktopProbe::pixel(old + kFace) == 0xff0000; }, 5000));
 
         // Covered and uncovered: the face is composed again where the clock now is.
+        if (qgetenv("PYON_SESSION_WM") == "i3")
+            QSKIP("i3 keeps the clock over the window it activates (see README)");
         auto cover = ColouredWindow(QRect(moved - QPoint(20, 20), QSize(150, 140)), Qt::blue);
         QVERIFY(waitFor([&] { return DesktopProbe::pixel(moved + kFace) == 0x0000ff; }, 5000));
         cover.reset();
@@ -185,6 +258,8 @@ class ClockWindowTest : public QObject {
         QCOMPARE(x.origin(id), moved);
 
         // A drag starts from the place the manager gave it.
+        if (qgetenv("PYON_SESSION_WM") == "fvwm")
+            QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
         const QPoint grab(60, 40), by(50, 30);
         Drag(moved + grab, moved + grab + by);
         QVERIFY2(waitFor([&] { return x.origin(id) == moved + by; }, 3000),
@@ -200,34 +275,29 @@ class ClockWindowTest : public QObject {
     }
     void keepingInFront() {
         QFETCH(int, TopToWindow);
+        if (TopToWindow == 0 && qgetenv("PYON_SESSION_WM") == "i3")
+            QSKIP("i3 keeps the clock over the window it activates (see README)");
         DesktopProbe x;
         ClockProcess clock(Profile(1500, 900, TopToWindow));
         const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
         QVERIFY(id != 0);
 
-        // The clock is held still while another window is activated over it, so that the
-        // window is seen covering it before the clock may answer.
-        const pid_t pid = pid_t(clock.process.processId());
-        QCOMPARE(kill(pid, SIGSTOP), 0);
+        // Another window is activated over the clock's place.
         auto other = ColouredWindow(QRect(50, 30, 300, 200), Qt::blue);
         other->activateWindow();
         other->raise();
         const uint32_t otherId = uint32_t(other->winId());
-        const bool covered = waitFor(
-            [&] { return x.activeWindow() == otherId && x.stackIndex(otherId) > x.stackIndex(id); },
-            3000);
-        QCOMPARE(kill(pid, SIGCONT), 0);
-        QVERIFY2(covered, "the other window came over the clock");
+        QVERIFY(waitFor([&] { return x.activeWindow() == otherId; }, 5000));
 
         if (TopToWindow != 0) {
-            QElapsedTimer t;
-            t.start();
-            QVERIFY(waitFor([&] { return x.topClient() == id; }, 1000));
-            QVERIFY2(t.elapsed() <= 1000, "covered again within a second");
-            QVERIFY(holdsFor([&] { return x.topClient() == id; }, 600));
+            // Kept above by the window manager, or raised back by the tick within a second.
+            QVERIFY2(waitFor([&] { return x.above(id, otherId); }, 1000), "in front again");
+            QVERIFY(holdsFor([&] { return x.above(id, otherId); }, 600));
+            QCOMPARE(DesktopProbe::pixel(QPoint(100, 60) + kFace), kYellow);
         } else {
+            QVERIFY(waitFor([&] { return x.above(otherId, id); }, 3000));
             // A clock kept in front comes back within a second; this one stays covered.
-            QVERIFY(holdsFor([&] { return x.stackIndex(id) < x.stackIndex(otherId); }, 1100));
+            QVERIFY(holdsFor([&] { return x.above(otherId, id); }, 1100));
         }
         // The clock never takes the focus.
         QCOMPARE(x.activeWindow(), otherId);

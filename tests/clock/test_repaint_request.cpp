@@ -1,4 +1,6 @@
-// A repaint request makes the running clock take a fresh look behind its round face:
+// Where the round face is a capture of what lies behind it (no SHAPE; the test's session
+// tells the clock to behave so), a repaint request makes the running clock take a fresh
+// look behind its round face:
 // sent as the window-change watcher's message 0x000F, or made by the watcher itself when
 // another framed window moves while the clock is kept in front.
 #include <QWidget>

@@ -8,9 +8,10 @@ using namespace pyon;
 
 namespace {
 
-const QStringList kRoundComposition = {"stepAside from 100", "events",       "waitBeneath",
-                                       "grab 100,60 104x98", "stepBack 100", "events",
-                                       "layFace 0",          "showBuff"};
+// Where the window cannot be cut to its face, what lies behind it is captured.
+const QStringList kRoundComposition = {"shaped",      "stepAside from 100", "events",
+                                       "waitBeneath", "grab 100,60 104x98", "stepBack 100",
+                                       "events",      "layFace 0",          "showBuff"};
 
 bool Composed(const QStringList& calls) { return calls.contains(QStringLiteral("showBuff")); }
 
@@ -185,7 +186,7 @@ class TickTest : public QObject {
             f.rules.Paint();
         };
         f.rules.Load();
-        QStringList expected = {"resize 104x98", "raise",      "move 100,60",
+        QStringList expected = {"resize 104x98", "raise",      "keepAbove 0", "move 100,60",
                                 "loadDance",     "interval 0", "interval 500"};
         expected += kRoundComposition;
         expected += "PyonHookStart 0x100";
@@ -203,18 +204,23 @@ class TickTest : public QObject {
     void paintHandlerGuards_data() {
         QTest::addColumn<int>("interval");
         QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("dragging");
         QTest::addColumn<bool>("composes");
-        QTest::newRow("running") << 500 << true << true;
-        QTest::newRow("still loading") << 0 << true << false;
-        QTest::newRow("events let run") << 500 << false << false;
+        QTest::newRow("running") << 500 << true << false << true;
+        QTest::newRow("still loading") << 0 << true << false << false;
+        QTest::newRow("events let run") << 500 << false << false << false;
+        // The white rectangle being dragged stays white; the drop composes the face.
+        QTest::newRow("dragged") << 500 << true << true << false;
     }
     void paintHandlerGuards() {
         QFETCH(int, interval);
         QFETCH(bool, allowed);
+        QFETCH(bool, dragging);
         QFETCH(bool, composes);
         RulesFixture f;
         f.host.interval = interval;
         f.rules.PaintAllowed = allowed;
+        f.rules.Dragging = dragging;
         // Moving the window back asks for a repaint; it must not start another composition.
         f.host.duringEvents = [&] { f.rules.Paint(); };
         f.rules.Paint();
@@ -224,16 +230,24 @@ class TickTest : public QObject {
 
     void composeFaceByClockForm_data() {
         QTest::addColumn<int>("form");
+        QTest::addColumn<bool>("shapes");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("round") << 0 << kRoundComposition;
-        QTest::newRow("square") << 1 << QStringList({"layFace 1", "showBuff"});
-        QTest::newRow("digital") << 2 << QStringList({"layFace 2", "showBuff"});
-        QTest::newRow("hand-edited 5") << 5 << QStringList({"layFace 5", "showBuff"});
+        QTest::newRow("round, cut to its face")
+            << 0 << true << QStringList({"shaped", "layFace 0", "showBuff"});
+        QTest::newRow("round, captured") << 0 << false << kRoundComposition;
+        QTest::newRow("square") << 1 << true << QStringList({"unshaped", "layFace 1", "showBuff"});
+        QTest::newRow("square, no shapes")
+            << 1 << false << QStringList({"unshaped", "layFace 1", "showBuff"});
+        QTest::newRow("digital") << 2 << true << QStringList({"unshaped", "layFace 2", "showBuff"});
+        QTest::newRow("hand-edited 5")
+            << 5 << true << QStringList({"unshaped", "layFace 5", "showBuff"});
     }
     void composeFaceByClockForm() {
         QFETCH(int, form);
+        QFETCH(bool, shapes);
         QFETCH(QStringList, expected);
         RulesFixture f;
+        f.host.shapes = shapes;
         f.settings.ClockForm = int16_t(form);
         // A composition started from the mouse is not entered by a repaint either.
         f.host.duringEvents = [&] { f.rules.Paint(); };
@@ -245,7 +259,8 @@ class TickTest : public QObject {
     void dragMovesTheWindowWithThePointer() {
         RulesFixture f;
         f.rules.MouseDown(kLeftButton, 0, 60.4, 39.6);
-        QCOMPARE(f.host.calls, QStringList{"clearWindowAndBuff"});
+        // The whole white rectangle is dragged, whatever the face.
+        QCOMPARE(f.host.calls, QStringList({"clearWindowAndBuff", "unshaped"}));
         QVERIFY(f.rules.Dragging);
         QCOMPARE(f.rules.GrabX, int16_t(60));
         QCOMPARE(f.rules.GrabY, int16_t(40));

@@ -21,12 +21,44 @@ inline int run(const QString& program, const QStringList& args) {
     return QProcess::execute(program, args);
 }
 
-// Paints the root window (the desktop) in one colour; xsetroot has the server do it
-// before it ends.
+// Paints the root window (the desktop) in one colour, as desktop programs do: a pixmap
+// of that colour becomes the root's background and its _XROOTPMAP_ID, which is what a
+// compositing manager draws behind the windows. The pixmap outlives this connection
+// until the next call frees it.
 inline bool setDesktop(QRgb colour) {
-    return run(QStringLiteral("xsetroot"),
-               {QStringLiteral("-solid"), QStringLiteral("#%1").arg(colour, 6, 16, QChar('0'))}) ==
-           0;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t root = screen->root;
+    const xcb_atom_t rootPixmap = pyonproto::internAtom(c, "_XROOTPMAP_ID");
+    const xcb_atom_t setRoot = pyonproto::internAtom(c, "_XSETROOT_ID");
+    // The pixmap of the call before goes with the connection that kept it.
+    pyonproto::Reply<xcb_get_property_reply_t> old(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, setRoot, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+    if (old && xcb_get_property_value_length(old.get()) == 4)
+        xcb_kill_client(c, *static_cast<const uint32_t*>(xcb_get_property_value(old.get())));
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen->root_depth, pixmap, root, screen->width_in_pixels,
+                      screen->height_in_pixels);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t pixel = colour & 0xffffff;
+    xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &pixel);
+    const xcb_rectangle_t all{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+    xcb_free_gc(c, gc);
+    xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+    for (xcb_atom_t property : {rootPixmap, setRoot})
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, property, XCB_ATOM_PIXMAP, 32, 1,
+                            &pixmap);
+    xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    pyonproto::Reply<xcb_get_input_focus_reply_t> done(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    return bool(done);
 }
 
 // The colour on the screen at `at`.

@@ -9,7 +9,7 @@
 
 namespace bitmapfiles {
 
-struct Spec {
+struct BmpLayout {
     quint32 infoSize = 40;
     qint32 width = 0;
     qint32 height = 0;  // negative: top-down
@@ -26,7 +26,7 @@ struct Spec {
 inline void put16(QByteArray& b, qsizetype at, quint16 v) { qToLittleEndian(v, b.data() + at); }
 inline void put32(QByteArray& b, qsizetype at, quint32 v) { qToLittleEndian(v, b.data() + at); }
 
-inline QByteArray Make(const Spec& s) {
+inline QByteArray Make(const BmpLayout& s) {
     QByteArray b(14 + qsizetype(s.infoSize), '\0');
     b[0] = 'B';
     b[1] = 'M';
@@ -76,7 +76,7 @@ const QList<QRgb> kFour = {0xff000000, 0xffff0000, 0xff00ff00, 0xff0000ff};
 // A 24-bit picture of `width` x `height` whose pixels are all there, or cut after `keep`
 // bytes of pixels.
 inline QByteArray Plain24(int width, int height, qsizetype keep = -1) {
-    Spec s;
+    BmpLayout s;
     s.width = width;
     s.height = height;
     const int stride = (width * 3 + 3) / 4 * 4;
@@ -87,7 +87,7 @@ inline QByteArray Plain24(int width, int height, qsizetype keep = -1) {
 
 // An RLE8 picture of 4 x 2 whose stream writes two pixels of the first row and stops.
 inline QByteArray Rle8WithGaps() {
-    Spec s;
+    BmpLayout s;
     s.width = 4;
     s.height = 2;
     s.bitCount = 8;
@@ -100,7 +100,7 @@ inline QByteArray Rle8WithGaps() {
 
 // The same for RLE4, with a delta that jumps over pixels.
 inline QByteArray Rle4WithGaps() {
-    Spec s;
+    BmpLayout s;
     s.width = 4;
     s.height = 2;
     s.bitCount = 4;
@@ -115,7 +115,7 @@ inline QByteArray Rle4WithGaps() {
 // 520 x 325 picture of 24 bits with hardly a pixel in the file; read as a Windows header
 // its width is huge.
 inline QByteArray Header46() {
-    Spec s;
+    BmpLayout s;
     s.infoSize = 46;
     s.pixels = QByteArray(16, '\0');
     QByteArray b = Make(s);
@@ -129,7 +129,7 @@ inline QByteArray Header46() {
 // Pixels said to start inside the info header or the colour table; the file is long enough
 // only when counted from there.
 inline QByteArray PixelsInsideTheHeader(bool inTable) {
-    Spec s;
+    BmpLayout s;
     s.width = 8;
     s.height = 8;
     s.bitCount = 4;

@@ -42,7 +42,7 @@ class BitmapTest : public QObject {
         QTest::addColumn<QImage>("expected");
         const QImage twoRows = Picture({{R, G, B}, {K, B, R}});  // 3 x 2, top row first
 
-        Spec s;
+        BmpLayout s;
         s.width = 3;
         s.height = 2;
         s.pixels = Rows({Bgr(K) + Bgr(B) + Bgr(R), Bgr(R) + Bgr(G) + Bgr(B)});
@@ -51,7 +51,7 @@ class BitmapTest : public QObject {
         s.pixels = Rows({Bgr(R) + Bgr(G) + Bgr(B), Bgr(K) + Bgr(B) + Bgr(R)});
         QTest::newRow("24 bits, top-down") << Make(s) << twoRows;
 
-        Spec p;
+        BmpLayout p;
         p.width = 3;
         p.height = 2;
         p.palette = kFour;  // K R G B
@@ -69,7 +69,7 @@ class BitmapTest : public QObject {
         p.palette = kFour + QList<QRgb>(252, K);
         QTest::newRow("8 bits, OS/2 header") << Make(p) << twoRows;
 
-        Spec m;
+        BmpLayout m;
         m.width = 10;
         m.height = 1;
         m.bitCount = 1;
@@ -79,7 +79,7 @@ class BitmapTest : public QObject {
         QTest::newRow("1 bit, across a byte")
             << Make(m) << Picture({{W, K, W, K, K, W, K, W, K, W}});
 
-        Spec d;
+        BmpLayout d;
         d.width = 2;
         d.height = 1;
         d.bitCount = 16;
@@ -91,14 +91,14 @@ class BitmapTest : public QObject {
         QTest::newRow("16 bits, 5-6-5 bit fields") << Make(d) << Picture({{G, R}});
         d.infoSize = 108;
         QTest::newRow("16 bits, bit fields in a 108-byte header") << Make(d) << Picture({{G, R}});
-        d = Spec();
+        d = BmpLayout();
         d.width = 2;
         d.height = 1;
         d.bitCount = 32;
         d.pixels = QByteArray("\x00\x00\xff\x00\xff\x00\x00\x00", 8);
         QTest::newRow("32 bits") << Make(d) << Picture({{R, B}});
 
-        Spec r;
+        BmpLayout r;
         r.width = 4;
         r.height = 2;
         r.bitCount = 8;
@@ -163,7 +163,7 @@ class BitmapTest : public QObject {
         QTest::newRow("pixels said to start inside the colour table")
             << PixelsInsideTheHeader(true);
         QTest::newRow("pixels said to start past the end") << [] {
-            Spec s;
+            BmpLayout s;
             s.width = 1;
             s.height = 1;
             s.pixels = QByteArray(4, '\0');
@@ -171,7 +171,7 @@ class BitmapTest : public QObject {
             return Make(s);
         }();
         QTest::newRow("colour index past the colour table") << [] {
-            Spec s;
+            BmpLayout s;
             s.width = 2;
             s.height = 1;
             s.bitCount = 8;
@@ -181,7 +181,7 @@ class BitmapTest : public QObject {
             return Make(s);
         }();
         QTest::newRow("more colours than the bit count allows") << [] {
-            Spec s;
+            BmpLayout s;
             s.width = 1;
             s.height = 1;
             s.bitCount = 1;
@@ -191,7 +191,7 @@ class BitmapTest : public QObject {
             return Make(s);
         }();
         QTest::newRow("RLE stream cut inside an absolute run") << [] {
-            Spec s;
+            BmpLayout s;
             s.width = 8;
             s.height = 1;
             s.bitCount = 8;
@@ -205,14 +205,14 @@ class BitmapTest : public QObject {
                                            {"zero height", 5, 0},
                                            {"wider than 2048", 2049, 1},
                                            {"higher than 2048", 1, -2049}}) {
-            Spec s;
+            BmpLayout s;
             s.width = width;
             s.height = height;
             s.pixels = QByteArray(64, '\0');
             QTest::newRow(name) << Make(s);
         }
         QTest::newRow("two planes") << [] {
-            Spec s;
+            BmpLayout s;
             s.width = 1;
             s.height = 1;
             s.planes = 2;
@@ -220,7 +220,7 @@ class BitmapTest : public QObject {
             return Make(s);
         }();
         QTest::newRow("bit fields that are no run of bits") << [] {
-            Spec s;
+            BmpLayout s;
             s.width = 1;
             s.height = 1;
             s.bitCount = 16;
@@ -230,7 +230,7 @@ class BitmapTest : public QObject {
             return Make(s);
         }();
         QTest::newRow("JPEG compression") << [] {
-            Spec s;
+            BmpLayout s;
             s.width = 1;
             s.height = 1;
             s.compression = 4;

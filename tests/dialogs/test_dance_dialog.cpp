@@ -203,7 +203,7 @@ class DanceDialogTest : public QObject {
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].text, message);
         QCOMPARE(seen[0].title, kTitle);
-        QCOMPARE(seen[0].buttonCount, 1);
+        QCOMPARE(seen[0].buttons.size(), 1);
         QCOMPARE(form->isVisible(), staysOpen);
         QCOMPARE(settings_.DncFile, QByteArray("GOOD.DNC"));
         QCOMPARE(profileText(profile_->path()), before);

@@ -14,8 +14,9 @@
 #include <QtTest>
 #include <map>
 
-#include "MessageBoxes.h"
+#include "DialogDriver.h"
 #include "StandInProcess.h"
+#include "XProperties.h"
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
 #include "dialogs/Form4.h"
@@ -26,6 +27,7 @@
 #include "x11/X11CompanionLink.h"
 
 using namespace pyon;
+using namespace dialogdriver;
 
 // A column of the current data row, for use inside an expression.
 template <typename T>
@@ -181,15 +183,6 @@ class WhenOpen : public QObject {
     std::function<void(T*)> act_;
     QTimer poll_;
 };
-
-// A property of an X window as xprop prints it.
-QString XProperty(WId window, const char* name) {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(window), QString::fromLatin1(name)});
-    xprop.waitForFinished(5000);
-    return QString::fromUtf8(xprop.readAllStandardOutput());
-}
 
 // With PYON_SHOTS naming a folder, keeps a picture of part of the screen there, frames and
 // all, for looking at.
@@ -413,7 +406,7 @@ void SettingsDialogTest::saves() {
     } else {
         QVERIFY(session.boxes.waitFor(1));
         QCOMPARE(session.boxes.seen.size(), 1);
-        const SeenBox& box = session.boxes.seen.first();
+        const SeenMessage& box = session.boxes.seen.first();
         QCOMPARE(box.text, message);
         QCOMPARE(box.title, Fetched<QString>("title"));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
@@ -593,7 +586,7 @@ void SettingsDialogTest::quittingAsksFirst() {
     session.boxes.setAnswer(QMessageBox::No);
     Click(d.Command4);
     QVERIFY(session.boxes.waitFor(1));
-    const SeenBox& box = session.boxes.seen.first();
+    const SeenMessage& box = session.boxes.seen.first();
     QCOMPARE(box.text, QStringLiteral("終了してもよろしいですか？"));
     QCOMPARE(box.title, QStringLiteral("終了の確認"));
     QCOMPARE(box.icon, QMessageBox::Question);
@@ -613,7 +606,7 @@ void SettingsDialogTest::companionSetupNeedsTheCompanion() {
     Form2& d = session.open();
     Click(d.Command8);
     QVERIFY(session.boxes.waitFor(1));
-    const SeenBox& box = session.boxes.seen.first();
+    const SeenMessage& box = session.boxes.seen.first();
     QCOMPARE(box.text, QStringLiteral("ふわっふわりんTHEぴょんぴょん & "
                                       "ぴょんぴょんマウスが起動されていないと設定できないよ"));
     QCOMPARE(box.title, QStringLiteral("ぴょんぴょんより"));
@@ -664,7 +657,7 @@ void SettingsDialogTest::helpShowsItsOwnWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<HelpWindow*>(w) && w->isVisible()) ++helpWindows;
     QCOMPARE(helpWindows, 1);
-    // A help file of plain text, such as the dance editor's, keeps its lines.
+    // A help file of plain text keeps its lines.
     const QString plain = session.folder() + QStringLiteral("/PLAIN.HLP");
     WriteFile(plain, "first line\nsecond line <b>\n");
     QVERIFY(HelpWindow::showFile(plain, QStringLiteral("plain")));
@@ -720,16 +713,16 @@ void SettingsDialogTest::theWindowIsAsDesigned() {
     // The usual hints ask for a frame that only moves: no control menu, minimise, maximise
     // or close function, and a fixed size, which the window manager takes up (what it draws
     // is its own: openbox keeps its minimise and close buttons whatever a window asks).
-    const QStringList motif = XProperty(d.winId(), "_MOTIF_WM_HINTS").section(u'=', 1).split(u',');
-    QCOMPARE(motif.size(), 5);
-    const uint functions = motif[1].trimmed().toUInt(nullptr, 16);
-    QCOMPARE(functions & (0x1 | 0x8 | 0x10 | 0x20), 0u);  // all, minimise, maximise, close
-    QString actions;
-    QTRY_VERIFY((actions = XProperty(d.winId(), "_NET_WM_ALLOWED_ACTIONS")).contains("MOVE"));
+    XConnection x;
+    const uint32_t window = uint32_t(d.winId());
+    const std::vector<uint32_t> motif = x.words(window, "_MOTIF_WM_HINTS");
+    QCOMPARE(motif.size(), size_t(5));
+    QCOMPARE(motif[1] & (0x1 | 0x8 | 0x10 | 0x20), 0u);  // all, minimise, maximise, close
+    QTRY_VERIFY(x.holds(window, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MOVE"));
     for (const char* refused : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE"})
-        QVERIFY2(!actions.contains(QLatin1String(refused)), qPrintable(actions));
-    QVERIFY(XProperty(d.winId(), "WM_TRANSIENT_FOR")
-                .contains(QStringLiteral("0x%1").arg(d.parentWidget()->winId(), 0, 16)));
+        QVERIFY2(!x.holds(window, "_NET_WM_ALLOWED_ACTIONS", refused), refused);
+    QCOMPARE(x.words(window, "WM_TRANSIENT_FOR"),
+             std::vector<uint32_t>{uint32_t(d.parentWidget()->winId())});
 }
 
 void SettingsDialogTest::checkBoxesEnableTheirBoxes() {

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "../clock/DesktopProbe.h"
+#include "XProperties.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ uint32_t FindByTitle(const QString& title) {
                   QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
     search.waitForFinished(5000);
     return QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0).toUInt();
-}
-
-// A property of an X window as xprop prints it.
-QString XProperty(uint32_t window, const char* name) {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(window), QString::fromLatin1(name)});
-    xprop.waitForFinished(5000);
-    return QString::fromUtf8(xprop.readAllStandardOutput());
 }
 
 QImage Picture(QPoint at, QSize size) {
@@ -117,9 +109,9 @@ class SettingsFromClockTest : public QObject {
         const QByteArray profile = c.clock.profileBytes();
         QVERIFY2(profile.contains("\r\nAlarmTime= 730\r\n"), profile.constData());
         QVERIFY2(profile.contains("\r\nTopToWindow=-1\r\n"), profile.constData());
-        QVERIFY(waitFor(
-            [&] { return XProperty(c.id, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); },
-            3000));
+        XConnection x;
+        QVERIFY(
+            waitFor([&] { return x.holds(c.id, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }, 3000));
     }
 
     void aNewFaceShowsAtOnce() {

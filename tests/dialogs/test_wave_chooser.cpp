@@ -190,8 +190,7 @@ class WaveChooserTest : public QObject {
             QCOMPARE(seen[0].title, kMissingTitle);
             QCOMPARE(seen[0].text, kMissingText);
             QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
-            QCOMPARE(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-            QCOMPARE(seen[0].buttonCount, 1);
+            QCOMPARE(seen[0].buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
             QCOMPARE(settings_.AlarmWaveFile, QByteArray("old.wav"));
             QVERIFY(!form.chosen().has_value());
             QVERIFY(form.isVisible());

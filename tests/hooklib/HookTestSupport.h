@@ -85,6 +85,7 @@ class XServer {
         if (xcb_connection_has_error(c_)) return;
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         atoms_ = pyonproto::internAtoms(c_);
+        atomTable_ = AtomTable(c_);
     }
     ~XServer() { xcb_disconnect(c_); }
     XServer(const XServer&) = delete;
@@ -94,12 +95,7 @@ class XServer {
     xcb_connection_t* connection() const { return c_; }
     xcb_window_t Root() const { return root_; }
 
-    // Interned once per name; tests ask for the same few atoms over and over.
-    xcb_atom_t Atom(const char* name) {
-        auto [known, added] = atomCache_.try_emplace(name, XCB_NONE);
-        if (added) known->second = pyonproto::internAtom(c_, name);
-        return known->second;
-    }
+    xcb_atom_t Atom(const char* name) { return atomTable_(name); }
 
     struct WindowOptions {
         xcb_window_t parent = XCB_NONE;  // the root when none
@@ -224,7 +220,7 @@ class XServer {
   private:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
-    std::map<std::string, xcb_atom_t> atomCache_;
+    AtomTable atomTable_;
     pyonproto::Atoms atoms_;
 };
 

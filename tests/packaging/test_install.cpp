@@ -28,7 +28,7 @@ QByteArray EntryValue(const QByteArray& text, const QByteArray& key) {
 QMap<int, QImage> WindowIcons(uint32_t window) {
     QMap<int, QImage> icons;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const auto words = readWords(c, window, pyonproto::internAtom(c, "_NET_WM_ICON"), 1 << 22);
+    const auto words = readWords(c, window, AtomTable(c)("_NET_WM_ICON"), 1 << 22);
     if (words) {
         const uint32_t* v = words->data();
         const qsizetype n = qsizetype(words->size());

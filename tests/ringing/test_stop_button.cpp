@@ -1,5 +1,6 @@
 // STOP on the running clock: clicked during the noon strike (twelve strokes, twelve
 // seconds), it ends the ringing at the next tick, and the きらきら stand-in hears the end.
+// The round clock, STOP shown and all, has loaded no font.
 #include <QtTest>
 
 #include "StandInProcess.h"
@@ -26,6 +27,12 @@ class StopButtonTest : public QObject {
         QVERIFY2(kira.waitForLines(1, 8000), qPrintable(kira.lines.join(u'|')));
         QCOMPARE(kira.lines.first(), QStringLiteral("0x0c00 %1 0").arg(id));
         const qint64 started = kira.since(0);
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(clock.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QStringList fonts;
+        for (const QByteArray& line : maps.readAll().split('\n'))
+            if (line.contains("/fonts/") || line.contains("/fontconfig/")) fonts << line;
+        QCOMPARE(fonts, QStringList());
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
                                    {"mousemove", "--sync", "--window", QString::number(id), "52",
                                     "89", "click", "1"}),

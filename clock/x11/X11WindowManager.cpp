@@ -1,0 +1,178 @@
+// What the clock asks of window managers and compositors, and how it reads the stacking
+// order they make.
+#include <xcb/shape.h>
+#include <xcb/xcb_icccm.h>
+
+#include <QRegion>
+#include <QtGlobal>
+#include <algorithm>
+#include <vector>
+
+#include "pyonproto.h"
+#include "x11/X11Desktop.h"
+
+namespace pyon::x11 {
+namespace {
+
+// _NET_WM_STATE's actions.
+constexpr uint32_t kStateRemove = 0;
+constexpr uint32_t kStateAdd = 1;
+// How deep below a root's child a client may lie (frame, a wrapper of the frame's, the client).
+constexpr int kFrameDepth = 3;
+
+std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+    pyonproto::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    if (!r || r->format != 32 || r->type != XCB_ATOM_ATOM) return {};
+    auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+    return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(r.get()) / 4);
+}
+
+void setAtomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                 const std::vector<xcb_atom_t>& atoms) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
+                        uint32_t(atoms.size()), atoms.data());
+}
+
+void setCardinal(xcb_connection_t* c, xcb_window_t window, const char* name, uint32_t value) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pyonproto::internAtom(c, name),
+                        XCB_ATOM_CARDINAL, 32, 1, &value);
+}
+
+}  // namespace
+
+void X11Desktop::prepareForManagers(WindowId window) {
+    // Without WM_TAKE_FOCUS and with the input hint false (Qt sets it for a window that
+    // takes no focus) a window manager has no way to give the clock the keyboard.
+    const xcb_atom_t protocols = pyonproto::internAtom(c_, "WM_PROTOCOLS");
+    const xcb_atom_t takeFocus = pyonproto::internAtom(c_, "WM_TAKE_FOCUS");
+    std::vector<xcb_atom_t> offered = atomList(c_, window, protocols);
+    offered.erase(std::remove(offered.begin(), offered.end(), takeFocus), offered.end());
+    setAtomList(c_, window, protocols, offered);
+    xcb_icccm_wm_hints_t hints{};
+    xcb_icccm_get_wm_hints_reply(c_, xcb_icccm_get_wm_hints(c_, window), &hints, nullptr);
+    xcb_icccm_wm_hints_set_input(&hints, 0);
+    xcb_icccm_set_wm_hints(c_, window, &hints);
+    // A user time of 0 asks the window manager not to activate the window when it maps.
+    setCardinal(c_, window, "_NET_WM_USER_TIME", 0);
+    // picom and compton draw no shadow for a window that asks for none this way.
+    setCardinal(c_, window, "_COMPTON_SHADOW", 0);
+}
+
+bool X11Desktop::managed(WindowId window) {
+    pyonproto::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, wmState_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+    return r && r->type != XCB_NONE;
+}
+
+void X11Desktop::setKeepAbove(WindowId window, bool above) {
+    if (c_ == nullptr) return;
+    if (!managed(window)) {
+        // The window manager that takes the window on reads what it asks for here.
+        std::vector<xcb_atom_t> state = atomList(c_, window, netWmState_);
+        state.erase(std::remove(state.begin(), state.end(), netWmStateAbove_), state.end());
+        if (above) state.push_back(netWmStateAbove_);
+        setAtomList(c_, window, netWmState_, state);
+    }
+    if (viewable(window)) {
+        // Once a window manager holds the window the state is its to change, on request.
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = window;
+        m.type = netWmState_;
+        m.data.data32[0] = above ? kStateAdd : kStateRemove;
+        m.data.data32[1] = netWmStateAbove_;
+        m.data.data32[3] = 1;  // asked by an application
+        xcb_send_event(c_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&m));
+    }
+    xcb_flush(c_);
+}
+
+bool X11Desktop::setShape(WindowId window, const QRegion* region) {
+    if (c_ == nullptr) return false;
+    if (shape_ < 0) {
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_shape_id);
+        // PYONCLOCK_NO_SHAPE=1 captures the round face instead, as on a server without
+        // SHAPE (for a display that draws cut-out windows wrongly).
+        shape_ = ext != nullptr && ext->present &&
+                         qEnvironmentVariableIntValue("PYONCLOCK_NO_SHAPE") == 0
+                     ? 1
+                     : 0;
+    }
+    if (shape_ == 0) return false;
+    if (region == nullptr) {
+        xcb_shape_mask(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
+    } else {
+        std::vector<xcb_rectangle_t> rects;
+        // The outline is the 1x picture's; on a scaled screen each pixel is n x n.
+        for (const QRect& logical : *region) {
+            const QRect r = toDevice(logical);
+            rects.push_back(
+                {int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+        }
+        xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, uint32_t(rects.size()),
+                             rects.data());
+    }
+    xcb_flush(c_);
+    return true;
+}
+
+bool X11Desktop::holdsClient(xcb_window_t window, int depth, xcb_window_t* client) {
+    pyonproto::Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, wmState_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+    if (state && state->type != XCB_NONE) {
+        *client = window;
+        return true;
+    }
+    if (depth == 0) return false;
+    pyonproto::Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i)
+        if (holdsClient(children[i], depth - 1, client)) return true;
+    return false;
+}
+
+WindowId X11Desktop::readTopWindow() {
+    // The server's own order, bottom first.
+    pyonproto::Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
+    if (!tree) return 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int n = xcb_query_tree_children_length(tree.get());
+    std::vector<xcb_get_window_attributes_cookie_t> asked;
+    asked.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) asked.push_back(xcb_get_window_attributes(c_, children[i]));
+    std::vector<bool> candidate(size_t(n), false);
+    for (int i = 0; i < n; ++i) {
+        pyonproto::Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(c_, asked[size_t(i)], nullptr));
+        candidate[size_t(i)] = a && a->map_state == XCB_MAP_STATE_VIEWABLE && !a->override_redirect;
+    }
+    // A window manager's windows of its own hold no client and do not count; without a
+    // window manager no window holds one, and the topmost mapped window is the top.
+    WindowId topmost = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        if (!candidate[size_t(i)]) continue;
+        if (topmost == 0) topmost = children[i];
+        xcb_window_t client = 0;
+        if (holdsClient(children[i], kFrameDepth, &client)) return client;
+    }
+    return topmost;
+}
+
+bool X11Desktop::moveTo(WindowId window, QPoint to) {
+    if (c_ == nullptr) return false;
+    const QPoint device = toDevice(to);
+    const int32_t place[] = {device.x(), device.y()};
+    xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_flush(c_);
+    return true;
+}
+
+}  // namespace pyon::x11
