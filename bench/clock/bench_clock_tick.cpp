@@ -1,14 +1,23 @@
 // One tick of the clock in-process, median of many: first the drawing alone (Buff onto
 // DisplayArea, the pose, the hands) next to the same drawing done the plain QPainter way,
-// then the whole tick of a real Form1 on the display, putting DisplayArea on the window.
+// then the whole tick of a real Form1 on the display, putting DisplayArea on the window,
+// with the CPU it costs the clock and the X server; then that tick again in a run of this
+// program on a screen scaled by 2 (QT_SCALE_FACTOR=2), where the picture is put scaled.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -20,6 +29,7 @@
 #include "platform/HookLibrary.h"
 #include "platform/SystemTimeSource.h"
 #include "settings/ProfileStore.h"
+#include "startup/ScreenScale.h"
 #include "startup/Startup.h"
 #include "x11/X11Captions.h"
 #include "x11/X11CompanionLink.h"
@@ -52,9 +62,46 @@ QImage Sheet(const char* name) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The X server of the session this runs in: the Xvfb that one of our ancestors started.
+int xServerPid() {
+    for (int pid = int(getppid()); pid > 1;) {
+        std::istringstream children(readFile("/proc/" + std::to_string(pid) + "/task/" +
+                                             std::to_string(pid) + "/children"));
+        for (int child; children >> child;)
+            if (readFile("/proc/" + std::to_string(child) + "/comm") == "Xvfb\n") return child;
+        std::istringstream stat(readFile("/proc/" + std::to_string(pid) + "/stat"));
+        std::string skip;
+        stat >> skip >> skip >> skip >> pid;  // pid, name, state, parent
+    }
+    return 0;
+}
+
+// Milliseconds a process has run on the CPU, all its threads (schedstat).
+double runMs(int pid) {
+    std::istringstream s(readFile("/proc/" + std::to_string(pid) + "/schedstat"));
+    double ns = 0;
+    s >> ns;
+    return ns / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool tickOnly = argc > 1 && std::string(argv[1]) == "--tick-only";
+    roundScaleRequests(false);
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(PYON_PROGRAM_DIR));
     const QImage PyonData = Sheet("PYONDATA.BMP");
@@ -65,49 +112,59 @@ int main(int argc, char** argv) {
     QImage DisplayArea(121, 129, QImage::Format_RGB32);
     constexpr int kRuns = 20000;
 
-    std::printf("clock tick (round face, pose, hands), %d runs each:\n", kRuns);
-    Print("drawing: Buff copy + DrawPose + drawHands", Micros(kRuns, [&](int i) {
-              BitBlt(DisplayArea, 0, 0, 104, 98, Buff, 0, 0, Rop::Copy);
-              DrawPose(DisplayArea, PyonData, i % 12, 0);
-              drawHands(DisplayArea, HandAngles(i / 3600 % 24, i / 60 % 60, i % 60),
-                        QPoint(50, 49));
-          }));
-    // The reference: every step through QPainter, as a first Qt version would draw it.
-    Print(
-        "reference: the same through QPainter composition modes", Micros(kRuns, [&](int i) {
-            QPainter p(&DisplayArea);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(QPoint(0, 0), Buff, QRect(0, 0, 104, 98));
-            const int n = i % 12;
-            const QRect pose(52 * (n / 5) + 1, 65 * (n % 5) + 1, 50, 63);
-            p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-            p.drawImage(QPoint(27, 15), PyonData, pose.translated(208, 0));
-            p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-            p.drawImage(QPoint(27, 15), PyonData, pose);
-            // The hands with QPainter's pens (no antialiasing), round-capped like ours.
-            const HandAngleSet a = HandAngles(i / 3600 % 24, i / 60 % 60, i % 60);
-            auto end = [](int length, double degrees) {
-                const double r = degrees * 3.14159265358979 / 180;
-                return QPointF(50 + length * std::cos(r), 49 + length * std::sin(r));
-            };
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p.setPen(QPen(Qt::black, 0));
-            p.drawLine(QPointF(50, 49), end(40, a.SecondAngle));
-            for (auto [len, deg, colour] : {std::tuple{35, a.MinuteAngle, QColor(190, 0, 0)},
-                                            std::tuple{25, drawnHourAngle(a), QColor(0, 0, 190)}}) {
-                p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
-                p.drawLine(QPointF(50.5, 49.5), end(len, deg) + QPointF(0.5, 0.5));
-                p.setPen(QPen(Qt::white, 0));
-                p.drawLine(QPointF(50, 49), end(len, deg));
-            }
-        }));
+    if (!tickOnly) {
+        std::printf("clock tick (round face, pose, hands), %d runs each:\n", kRuns);
+        Print("drawing: Buff copy + DrawPose + drawHands", Micros(kRuns, [&](int i) {
+                  BitBlt(DisplayArea, 0, 0, 104, 98, Buff, 0, 0, Rop::Copy);
+                  DrawPose(DisplayArea, PyonData, i % 12, 0);
+                  drawHands(DisplayArea, HandAngles(i / 3600 % 24, i / 60 % 60, i % 60),
+                            QPoint(50, 49));
+              }));
+        // The reference: every step through QPainter, as a first Qt version would draw it.
+        Print("reference: the same through QPainter composition modes", Micros(kRuns, [&](int i) {
+                  QPainter p(&DisplayArea);
+                  p.setCompositionMode(QPainter::CompositionMode_Source);
+                  p.drawImage(QPoint(0, 0), Buff, QRect(0, 0, 104, 98));
+                  const int n = i % 12;
+                  const QRect pose(52 * (n / 5) + 1, 65 * (n % 5) + 1, 50, 63);
+                  p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+                  p.drawImage(QPoint(27, 15), PyonData, pose.translated(208, 0));
+                  p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+                  p.drawImage(QPoint(27, 15), PyonData, pose);
+                  // The hands with QPainter's pens (no antialiasing), round-capped like ours.
+                  const HandAngleSet a = HandAngles(i / 3600 % 24, i / 60 % 60, i % 60);
+                  auto end = [](int length, double degrees) {
+                      const double r = degrees * 3.14159265358979 / 180;
+                      return QPointF(50 + length * std::cos(r), 49 + length * std::sin(r));
+                  };
+                  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                  p.setPen(QPen(Qt::black, 0));
+                  p.drawLine(QPointF(50, 49), end(40, a.SecondAngle));
+                  for (auto [len, deg, colour] :
+                       {std::tuple{35, a.MinuteAngle, QColor(190, 0, 0)},
+                        std::tuple{25, drawnHourAngle(a), QColor(0, 0, 190)}}) {
+                      p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+                      p.drawLine(QPointF(50.5, 49.5), end(len, deg) + QPointF(0.5, 0.5));
+                      p.setPen(QPen(Qt::white, 0));
+                      p.drawLine(QPointF(50, 49), end(len, deg));
+                  }
+              }));
+    }
 
     // The whole tick of a real clock window, shown on the display.
     // Silent: no sound is played and no hook library is loaded.
     struct Silent : SoundPlayer {
         void SndPlaySound(const QByteArray&) override {}
     } sound;
-    SystemTimeSource time;
+    // Half a second per tick, as on the screen: the second hand moves every other tick.
+    struct TickingTime : TimeSource {
+        int halves = 0;
+        TimeOfDay now() override {
+            const int s = 3 * 3600 + halves++ / 2;
+            return {s / 3600 % 24, s / 60 % 60, s % 60};
+        }
+        uint32_t uptimeMs() override { return uint32_t(halves) * 500; }
+    } time;
     ComPorts serial;
     X11CompanionLink companions;
     HookLibrary hook(QStringLiteral("/nonexistent/libpyonhook.so"));
@@ -116,7 +173,7 @@ int main(int argc, char** argv) {
     Program program;
     program.settings.DanceRndSw = kFalse;
     program.ReadoutFont = makeReadoutFont();
-    x11::X11Desktop desktop;
+    x11::X11Desktop desktop(readPictureScale());
     x11::X11Captions captions;
     Form1 form(desktop);
     Clock clock(program, services, form, desktop, captions);
@@ -131,7 +188,37 @@ int main(int argc, char** argv) {
     clock.rules().MouseUp(kLeftButton, 0, 0, 0);
     form.Timer1.stop();
     constexpr int kTicks = 2000;
-    Print("whole Form1 tick on the display (to the X server)",
-          Micros(kTicks, [&](int) { clock.rules().Timer1Tick(); }));
+    const int server = xServerPid();
+    // Each tick as it comes, and each tick after something else painted the window, when
+    // the whole picture goes out.
+    for (const bool repainted : {false, true}) {
+        const double client0 = processCpuMs(), server0 = server ? runMs(server) : 0;
+        const auto tick = Micros(kTicks, [&](int) {
+            if (repainted) desktop.windowRepainted(form.clockWindow());
+            clock.rules().Timer1Tick();
+        });
+        // Every put carried out by the server before its time is read.
+        desktop.origin(form.clockWindow());
+        const double clientMs = processCpuMs() - client0;
+        const double serverMs = server ? runMs(server) - server0 : 0;
+        const std::string what = "whole Form1 tick at scale " +
+                                 std::to_string(desktop.pictureScale()) +
+                                 (repainted ? ", the whole picture put" : ", as it comes");
+        Print(what.c_str(), tick);
+        std::printf("  %-58s client %6.1f us   X server %6.1f us%s\n", "  CPU per tick",
+                    clientMs * 1e3 / kTicks, serverMs * 1e3 / kTicks,
+                    server ? "" : " (no Xvfb of ours found)");
+    }
+    if (!tickOnly && desktop.pictureScale() == 1) {
+        // The same tick on a screen of two device pixels per pixel, beside this one.
+        std::fflush(stdout);
+        QProcess scaled;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        scaled.setProcessEnvironment(env);
+        scaled.setProcessChannelMode(QProcess::ForwardedChannels);
+        scaled.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--tick-only")});
+        scaled.waitForFinished(120000);
+    }
     return 0;
 }

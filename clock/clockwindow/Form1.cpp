@@ -10,6 +10,7 @@
 
 #include "clockwindow/Clock.h"
 #include "clockwindow/StopButton.h"
+#include "platform/PixelScale.h"
 #include "platform/Twips.h"
 #include "pyonmessages.h"
 
@@ -98,7 +99,17 @@ void Form1::paintEvent(QPaintEvent*) {
     if (shown_ == nullptr) return;
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPoint(0, 0), *shown_, QRect(0, 0, width(), height()));
+    const QRect part(0, 0, width(), height());
+    const int n = desktop_.pictureScale();
+    if (n == 1) {
+        p.drawImage(QPoint(0, 0), *shown_, part);
+        return;
+    }
+    // Scaled as the desktop scales the tick's picture, each pixel an n x n block, and
+    // drawn one to one on the device's pixels.
+    QImage scaled = scaledNearest(*shown_, part, n);
+    scaled.setDevicePixelRatio(n);
+    p.drawImage(QPoint(0, 0), scaled);
 }
 
 QPoint Form1::windowPoint(const QPointF& globalPosition) const {

@@ -51,6 +51,10 @@ QFont readoutFontOf(const QString& family) {
     QFont font;
     if (!family.isEmpty()) font.setFamilies({family});
     font.setStyleHint(QFont::Serif, QFont::NoAntialias);
+    // Drawn at 1x on any screen, and so hinted as at 1x: Qt leaves hinting off by default
+    // once a screen is scaled, which would change the read-out's pixels. Light hinting is
+    // the desktops' usual default (fontconfig's hintslight).
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     font.setWeight(QFont::Bold);
     // The old font height was the whole character cell, not the em: faces with tall
     // ascenders get a smaller em. A face too wide for the band shrinks further; the one

@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionButton>
-#include <QStylePainter>
+
+#include "platform/PixelScale.h"
 
 namespace pyon {
 
@@ -27,13 +29,32 @@ void StopButton::changeEvent(QEvent* event) {
 }
 
 void StopButton::paintEvent(QPaintEvent*) {
+    const int n = pictureScaleFor(devicePixelRatioF());
+    if (n == 1) {
+        QPainter p(this);
+        drawButton(p);
+        return;
+    }
+    // On a scaled screen the button is drawn at 1x like the rest of the clock and shown
+    // with each pixel an n x n block.
+    QImage button(size(), QImage::Format_RGB32);
+    button.fill(palette().color(QPalette::Button));
+    {
+        QPainter p(&button);
+        drawButton(p);
+    }
+    QImage scaled = scaledNearest(button, button.rect(), n);
+    scaled.setDevicePixelRatio(n);
+    QPainter(this).drawImage(QPoint(0, 0), scaled);
+}
+
+void StopButton::drawButton(QPainter& p) {
     // The style draws the button without its text; the caption goes on top, centred,
     // moved by the style's offset while the button is held down.
-    QStylePainter p(this);
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text.clear();
-    p.drawControl(QStyle::CE_PushButton, option);
+    style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
     QPoint at((width() - caption_.width()) / 2, (height() - caption_.height()) / 2);
     if (isDown())
         at += QPoint(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPushButton>
 
+class QPainter;
+
 namespace pyon {
 
 // The STOP button. Its caption "STOP" is a picture drawn once by the art generator
@@ -20,6 +22,7 @@ class StopButton : public QPushButton {
 
   private:
     void tint();
+    void drawButton(QPainter& p);
 
     QImage coverage_;  // the caption as drawn: black, its coverage in the alpha channel
     QImage caption_;   // the caption in the button's text colour

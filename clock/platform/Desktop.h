@@ -10,9 +10,10 @@
 namespace pyon {
 
 // What the desktop answers and does for the clock window: the stacking order, the
-// window manager's moves, the screen's pixels and the window's own pixels. Everything is
-// in pixels on the screen. Without a display every call does nothing (and putImage and
-// clear answer false).
+// window manager's moves, the screen's pixels and the window's own pixels. Places are in
+// the screen's logical pixels (Qt's), pictures at one pixel per logical pixel; on a
+// high-DPI screen the desktop shows them scaled by a whole number. Without a display
+// every call does nothing (and putImage and clear answer false).
 class Desktop {
   public:
     virtual ~Desktop() = default;
@@ -53,6 +54,8 @@ class Desktop {
     virtual void windowRepainted(WindowId) {}
     // Fills the window with its background, white.
     virtual bool clear(WindowId window) = 0;
+    // Device pixels per logical pixel (each way) at which the pictures are shown.
+    virtual int pictureScale() { return 1; }
 
     // The caption-bar clock will add the active window and its caption here.
 };

@@ -24,6 +24,7 @@
 #include "settings/ProfileStore.h"
 #include "settings/SettingsTable.h"
 #include "startup/CommandLine.h"
+#include "startup/ScreenScale.h"
 #include "startup/Startup.h"
 #include "x11/ClockInstance.h"
 #include "x11/ManagerWatch.h"
@@ -133,7 +134,7 @@ class RealStartup : public StartupPlatform {
     std::unique_ptr<QFont> createReadoutFont() override { return std::make_unique<QFont>(); }
     void showClockWindowModally(Program& program) override {
         program.chooseReadoutFont = [](QFont& font) { font = *makeReadoutFont(); };
-        x11::X11Desktop desktop;
+        x11::X11Desktop desktop(readPictureScale());
         // Outlives the clock, which gives other windows their captions back as it ends.
         x11::X11Captions captions;
         Form1 form(desktop);
@@ -147,16 +148,17 @@ class RealStartup : public StartupPlatform {
         x11::RepaintRequests repaints(form.clockWindow(), [&clock] { clock.requestRepaint(); });
         // The window manager's moves become the window's place (but not the clock's own
         // steps aside while it composes); a manager that starts with the clock or after it
-        // gets the window again if it missed it, at its place.
+        // gets the window again if it missed it, at its place. The watch speaks the
+        // server's device pixels, the window logical ones.
         x11::ManagerWatch manager(
             form.clockWindow(),
             [&](QPoint at) {
-                if (!desktop.steppedAside()) form.placeReported(at);
+                if (!desktop.steppedAside()) form.placeReported(desktop.toLogical(at));
             },
-            [&form] { return form.windowRect(); }, [&form] { form.mapAgain(); });
+            [&] { return desktop.toDevice(form.windowRect()); }, [&form] { form.mapAgain(); });
         // A window destroyed from outside ends the clock as a close does.
         x11::WindowWatch watch(
-            form.clockWindow(), [&form] { return form.askedPlace(); },
+            form.clockWindow(), [&] { return desktop.toDevice(form.askedPlace()); },
             [] { QCoreApplication::quit(); });
         clock.start();
         form.show();
@@ -207,6 +209,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<QGuiApplication> app;
         std::optional<ScreenTwips> screen;
         if (display) {
+            // The screen's size in twips is the one the clock would see.
+            roundScaleRequests(false);
             app = std::make_unique<QGuiApplication>(argc, argv);
             screen = primaryScreenTwips();
         } else {
@@ -232,6 +236,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication::setApplicationName(QString::fromUtf8(pyonproto::pyonclock::kClass));
+    roundScaleRequests(true);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
 

@@ -12,9 +12,12 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "ReplyLengths.h"
+#include "platform/PixelScale.h"
 #include "pyonproto.h"
 
 namespace pyon::x11 {
@@ -37,20 +40,19 @@ struct X11Desktop::Shm {
     int width = 0, height = 0;
 };
 
-QImage X11Desktop::sharedImage(int width, int height) {
-    QImage plain(width, height, QImage::Format_RGB32);
-    if (c_ == nullptr || shm_ != nullptr) return plain;
+bool X11Desktop::attachShared(int width, int height) {
+    if (c_ == nullptr || shm_ != nullptr) return false;
     // A remote display has no shared memory with us; the plain image request serves there.
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_shm_id);
-    if (ext == nullptr || !ext->present) return plain;
+    if (ext == nullptr || !ext->present) return false;
 
     const int bytes = width * height * 4;
     const int shmid = shmget(IPC_PRIVATE, size_t(bytes), IPC_CREAT | 0600);
-    if (shmid < 0) return plain;
+    if (shmid < 0) return false;
     void* memory = shmat(shmid, nullptr, 0);
     if (memory == reinterpret_cast<void*>(-1)) {
         shmctl(shmid, IPC_RMID, nullptr);
-        return plain;
+        return false;
     }
     const xcb_shm_seg_t seg = xcb_generate_id(c_);
     const pyonproto::Error error{
@@ -59,13 +61,23 @@ QImage X11Desktop::sharedImage(int width, int height) {
     shmctl(shmid, IPC_RMID, nullptr);
     if (error) {
         shmdt(memory);
-        return plain;
+        return false;
     }
     shm_ = new Shm{seg, static_cast<uchar*>(memory), width, height};
+    return true;
+}
+
+QImage X11Desktop::sharedImage(int width, int height) {
+    if (scale_ > 1) {
+        if (!attachShared(width * scale_, height * scale_))
+            scaled_ = QImage(width * scale_, height * scale_, QImage::Format_RGB32);
+        return QImage(width, height, QImage::Format_RGB32);
+    }
+    if (!attachShared(width, height)) return QImage(width, height, QImage::Format_RGB32);
     return QImage(shm_->memory, width, height, width * 4, QImage::Format_RGB32);
 }
 
-X11Desktop::X11Desktop() {
+X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr) return;
     c_ = x11->connection();
@@ -156,8 +168,7 @@ void X11Desktop::raiseWithoutActivating(WindowId window) {
     xcb_flush(c_);
 }
 
-QPoint X11Desktop::origin(WindowId window) {
-    if (c_ == nullptr) return {};
+QPoint X11Desktop::deviceOrigin(WindowId window) {
     Reply<xcb_translate_coordinates_reply_t> r(xcb_translate_coordinates_reply(
         c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
@@ -172,14 +183,19 @@ bool X11Desktop::sameAsOnWindow(WindowId window, const QImage& image, int width,
     return true;
 }
 
-bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int height) {
-    if (c_ == nullptr) return false;
-    if (image.depth() != 32) return true;
-    width = std::min(width, image.width());
-    height = std::min(height, image.height());
-    if (width <= 0 || height <= 0) return true;
-    // Half the ticks of a second draw what the window already shows.
-    if (sameAsOnWindow(window, image, width, height)) return true;
+QPoint X11Desktop::toLogical(QPoint device) const {
+    // Rounded down, also left of and above the screen, so that each logical pixel is the
+    // n x n device pixels that start at n times it.
+    auto down = [this](int v) { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); };
+    return QPoint(down(device.x()), down(device.y()));
+}
+
+QPoint X11Desktop::origin(WindowId window) {
+    if (c_ == nullptr) return {};
+    return toLogical(deviceOrigin(window));
+}
+
+bool X11Desktop::prepareGc(WindowId window) {
     if (gc_ == 0 || gcWindow_ != window) {
         if (gc_ != 0) xcb_free_gc(c_, gc_);
         gc_ = xcb_generate_id(c_);
@@ -192,7 +208,22 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
     }
     // RGB32 is the ZPixmap layout of 24- and 32-bit TrueColor windows, so whole rows
     // go out as they lie in the image; the window clips what lies beyond its width.
-    if (depth_ != 24 && depth_ != 32) return true;
+    return depth_ == 24 || depth_ == 32;
+}
+
+bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int height) {
+    if (c_ == nullptr) return false;
+    if (image.depth() != 32) return true;
+    if (!prepareGc(window)) return true;
+    width = std::min(width, image.width());
+    height = std::min(height, image.height());
+    if (width <= 0 || height <= 0) return true;
+    if (scale_ > 1) {
+        putScaled(window, image, width, height);
+        return true;
+    }
+    // Half the ticks of a second draw what the window already shows.
+    if (sameAsOnWindow(window, image, width, height)) return true;
     // Kept in a picture of its own, made once: the tick allocates nothing.
     if (onWindow_.size() != QSize(width, height))
         onWindow_ = QImage(width, height, QImage::Format_RGB32);
@@ -216,6 +247,40 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
     return true;
 }
 
+QRect X11Desktop::changedPart(WindowId window, const QImage& image, int width, int height) {
+    const QRect all(0, 0, width, height);
+    if (onWindowId_ != window || onWindow_.width() != width || onWindow_.height() != height) {
+        onWindow_ = image.copy(all);
+        onWindowId_ = window;
+        return all;
+    }
+    const size_t rowBytes = size_t(width) * 4;
+    int top = 0, bottom = height - 1;
+    while (top <= bottom &&
+           std::memcmp(image.constScanLine(top), onWindow_.constScanLine(top), rowBytes) == 0)
+        ++top;
+    if (top > bottom) return {};
+    while (std::memcmp(image.constScanLine(bottom), onWindow_.constScanLine(bottom), rowBytes) == 0)
+        --bottom;
+    int left = width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const auto* now = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        auto* was = reinterpret_cast<quint32*>(onWindow_.scanLine(y));
+        for (int x = 0; x < left; ++x)
+            if (now[x] != was[x]) {
+                left = x;
+                break;
+            }
+        for (int x = width - 1; x > right; --x)
+            if (now[x] != was[x]) {
+                right = x;
+                break;
+            }
+        std::memcpy(was, now, rowBytes);
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 void X11Desktop::windowRepainted(WindowId window) {
     if (window == onWindowId_) onWindowId_ = 0;
 }
@@ -224,8 +289,43 @@ bool X11Desktop::nativeEventFilter(const QByteArray& eventType, void* message, q
     if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
     auto* e = static_cast<const xcb_generic_event_t*>(message);
     if ((e->response_type & 0x7f) == XCB_EXPOSE)
-        windowRepainted(reinterpret_cast<const xcb_expose_event_t*>(e)->window);
+        windowRepainted(static_cast<const xcb_expose_event_t*>(message)->window);
     return false;
+}
+
+void X11Desktop::putScaled(WindowId window, const QImage& image, int width, int height) {
+    const QRect part = changedPart(window, image, width, height);
+    if (part.isEmpty()) return;  // the window shows this picture already
+    const int n = scale_;
+    const int w = width * n, h = height * n;
+    if (shm_ != nullptr && w <= shm_->width && h <= shm_->height) {
+        // The rest of the scaled picture in the shared memory is what the window shows. As
+        // above, the server has read the scaled pixels long before the next tick.
+        const qsizetype stride = qsizetype(shm_->width) * 4;
+        scaleNearest(image, part, n, shm_->memory + part.y() * n * stride + part.x() * n * 4,
+                     stride);
+        xcb_shm_put_image(c_, window, gc_, uint16_t(shm_->width), uint16_t(shm_->height),
+                          uint16_t(part.x() * n), uint16_t(part.y() * n),
+                          uint16_t(part.width() * n), uint16_t(part.height() * n),
+                          int16_t(part.x() * n), int16_t(part.y() * n), depth_,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm_->seg, 0);
+        xcb_flush(c_);
+        return;
+    }
+    // Without shared memory, whole rows of the changed band go out.
+    if (scaled_.width() != w || scaled_.height() != h) {
+        scaled_ = QImage(w, h, QImage::Format_RGB32);
+        scaleNearest(image, QRect(0, 0, width, height), n, scaled_.bits(), scaled_.bytesPerLine());
+    } else {
+        scaleNearest(image, part, n, scaled_.scanLine(part.y() * n) + part.x() * n * 4,
+                     scaled_.bytesPerLine());
+    }
+    const int stride = int(scaled_.bytesPerLine());
+    const int rows = part.height() * n;
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, uint16_t(w), uint16_t(rows), 0,
+                  int16_t(part.y() * n), 0, depth_, uint32_t(stride * rows),
+                  scaled_.constScanLine(part.y() * n));
+    xcb_flush(c_);
 }
 
 bool X11Desktop::clear(WindowId window) {
@@ -318,17 +418,18 @@ void X11Desktop::stepAside(WindowId window, QRect place) {
     // Window managers keep a tenth of a window on the screen, so a clock near the right
     // edge would still cover its own place there: it steps aside to the left instead.
     if (place.x() + 2 * place.width() > left) left = -place.width();
-    const QPoint from = origin(window);
+    const QPoint from = deviceOrigin(window);
     aside_ = true;
     // The capture must not start before the window has left its place.
-    moveAndWait(window, QPoint(left, place.y()), [&](QPoint now) { return now != from; });
+    moveAndWait(window, toDevice(QPoint(left, place.y())), [&](QPoint now) { return now != from; });
 }
 
 void X11Desktop::stepBack(WindowId window, QPoint place) {
     aside_ = false;
     if (c_ == nullptr || !viewable(window)) return;
     // Nor may the composition end before the window is back.
-    moveAndWait(window, place, [&](QPoint now) { return now == place; });
+    const QPoint to = toDevice(place);
+    moveAndWait(window, to, [&](QPoint now) { return now == to; });
 }
 
 void X11Desktop::waitForWindowsBeneath() {
@@ -349,12 +450,12 @@ void X11Desktop::grab(QRect area, QImage& into) {
     // Only the part on the screen can be captured.
     const QRect part = area & s->virtualGeometry();
     if (part.isEmpty()) return;
-    const QImage shot = s->grabWindow(0, part.x(), part.y(), part.width(), part.height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
+    // Qt answers in device pixels; the face is composed at 1x.
+    const QImage shot = sampledDown(
+        s->grabWindow(0, part.x(), part.y(), part.width(), part.height()).toImage(), scale_);
     QPainter p(&into);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(part.topLeft() - area.topLeft(), shot);
+    p.drawImage(part.topLeft() - area.topLeft(), shot.convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace pyon::x11

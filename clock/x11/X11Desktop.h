@@ -15,9 +15,13 @@ namespace pyon::x11 {
 // connection Qt holds. A connection of its own receives what the window manager tells:
 // the configure notifications while the clock is moved, and the changes of the stacking
 // order. Nothing here waits for a reply unless its comment says so.
+//
+// The clock's places are Qt's logical pixels and its pictures 1x; on a screen of `scale`
+// device pixels per logical pixel (a whole number), what goes to the server is turned into
+// device pixels here, and the pictures are put scaled with each pixel an n x n block.
 class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
   public:
-    X11Desktop();
+    explicit X11Desktop(int scale = 1);
     ~X11Desktop() override;
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;
@@ -52,18 +56,40 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     void grab(QRect area, QImage& into) override;
     // In memory shared with the X server (MIT-SHM), so that putting it on a window sends
     // no pixels through the socket; a plain image where sharing is not to be had (a
-    // remote display, no extension).
+    // remote display, no extension). At a scale above 1 the shared memory holds the
+    // scaled picture instead, and the image itself is a plain one.
     QImage sharedImage(int width, int height) override;
     // Sends nothing when the window already shows exactly these pixels from the last
     // putImage and has not been exposed, cleared or repainted since.
     bool putImage(WindowId window, const QImage& image, int width, int height) override;
     bool clear(WindowId window) override;
+    int pictureScale() override { return scale_; }
+    // Logical pixels into the server's device pixels, and back (rounded down).
+    QPoint toDevice(QPoint logical) const { return logical * scale_; }
+    QRect toDevice(QRect logical) const {
+        return {logical.topLeft() * scale_, logical.size() * scale_};
+    }
+    QPoint toLogical(QPoint device) const;
     void windowRepainted(WindowId window) override;
 
     // Qt's events: an Expose of the window means it no longer shows the last picture put.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
+    // The window's GC (made again for another window) and its depth; whether the depth is
+    // one whose ZPixmap layout is RGB32's (24 and 32 bits).
+    bool prepareGc(WindowId window);
+    // Shared memory of width x height RGB32 pixels for the server to read puts from.
+    bool attachShared(int width, int height);
+    // The scale's put: width x height of the 1x image, scaled, on the window at (0, 0).
+    // Only the part that changed since the last put goes out: scaled, it is n x n times
+    // the pixels, and a tick changes little of its picture.
+    void putScaled(WindowId window, const QImage& image, int width, int height);
+    // The part of `image` (its top left width x height) that differs from the picture
+    // last put on `window`, which it then becomes; all of it when the window shows
+    // something else.
+    QRect changedPart(WindowId window, const QImage& image, int width, int height);
+    QPoint deviceOrigin(WindowId window);  // one round trip
     void sync();  // a round trip: every event the server sent before it has arrived
     bool viewable(WindowId window);
     // Moves the window's origin to `to` and waits for the window manager to have moved
@@ -102,6 +128,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     WindowId onWindowId_ = 0;
     struct Shm;
     Shm* shm_ = nullptr;
+    int scale_ = 1;
+    QImage scaled_;  // the scaled picture when there is no shared memory
 };
 
 }  // namespace pyon::x11

@@ -107,9 +107,12 @@ bool X11Desktop::setShape(WindowId window, const QRegion* region) {
         xcb_shape_mask(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
     } else {
         std::vector<xcb_rectangle_t> rects;
-        for (const QRect& r : *region)
+        // The outline is the 1x picture's; on a scaled screen each pixel is n x n.
+        for (const QRect& logical : *region) {
+            const QRect r = toDevice(logical);
             rects.push_back(
                 {int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+        }
         xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
                              XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, uint32_t(rects.size()),
                              rects.data());
@@ -165,7 +168,8 @@ WindowId X11Desktop::readTopWindow() {
 
 bool X11Desktop::moveTo(WindowId window, QPoint to) {
     if (c_ == nullptr) return false;
-    const int32_t place[] = {to.x(), to.y()};
+    const QPoint device = toDevice(to);
+    const int32_t place[] = {device.x(), device.y()};
     xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
     xcb_flush(c_);
     return true;
