@@ -517,17 +517,8 @@ void EditorWindow::refreshStrip() {
         item->setBackground(QBrush());
         item->setForeground(QBrush());
     }
-    const Span s = editor_.selection();
-    strip_->clearSelection();
-    if (s.count > 0 && s.first + s.count <= poses.size()) {
-        strip_->setCurrentRow(s.first, QItemSelectionModel::NoUpdate);
-        strip_->selectionModel()->select(
-            QItemSelection(strip_->model()->index(s.first, 0),
-                           strip_->model()->index(s.first + s.count - 1, 0)),
-            QItemSelectionModel::Select);
-        strip_->scrollToItem(strip_->item(s.first));
-    }
     syncing_ = false;
+    showSelection(editor_.selection());
     count_->setText(QStringLiteral("%1 / %2 コマ（%3秒）")
                         .arg(poses.size())
                         .arg(kMaxPoses)
