@@ -14,8 +14,10 @@
 namespace pyon::x11 {
 namespace {
 
-// How long a manager that just announced itself is given to take on the windows.
+// How long a manager that just announced itself is given to take on the windows; each
+// look after that waits twice as long, until the last one.
 constexpr int kSettleMs = 250;
+constexpr int kLastLookMs = 4000;
 
 // The first window a window property holds, 0 when it holds none.
 uint32_t windowProperty(xcb_connection_t* c, uint32_t window, uint32_t property) {
@@ -59,6 +61,9 @@ ManagerWatch::ManagerWatch(WindowId window, std::function<void(QPoint)> moved,
     notifier_ =
         std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(own_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readRoot(); });
+    // A manager that announced itself a moment ago may still be starting when the window
+    // is mapped, and lose the map request.
+    if (lastCheck_ != 0) lookAfter(kSettleMs);
 }
 
 ManagerWatch::~ManagerWatch() {
@@ -92,11 +97,21 @@ void ManagerWatch::readRoot() {
     if (check == lastCheck_) return;
     lastCheck_ = check;
     // A manager announces itself before it has taken on the windows already there.
-    if (check != 0) QTimer::singleShot(kSettleMs, &context_, [this] { giveToTheManager(); });
+    if (check != 0) lookAfter(kSettleMs);
+}
+
+void ManagerWatch::lookAfter(int ms) {
+    const unsigned look = ++looks_;
+    QTimer::singleShot(ms, &context_, [this, ms, look] {
+        // A newer manager's looks replace these.
+        if (look != looks_ || lastCheck_ == 0 || managed()) return;
+        giveToTheManager();
+        if (ms < kLastLookMs) lookAfter(ms * 2);
+    });
 }
 
 void ManagerWatch::giveToTheManager() {
-    if (!managed() && mapAgain_) mapAgain_();
+    if (mapAgain_) mapAgain_();
     if (!place_) return;
     const QRect r = place_();
     const uint32_t values[] = {uint32_t(r.x()), uint32_t(r.y()), uint32_t(r.width()),

@@ -23,7 +23,10 @@ namespace pyon::x11 {
 //   to it again: a manager that started while the window was being mapped never took it
 //   on and left it unmapped where it was made. A moment later, when the window is not
 //   mapped with the WM_STATE a manager puts on its windows, `mapAgain` maps it again
-//   (with its hints); then the window is asked for `place`.
+//   (with its hints); then the window is asked for `place`. A manager busy starting may
+//   lose that request too, and one that announced itself just before the clock started
+//   may have lost the first map: the window is looked at again, each time twice as late,
+//   for some seconds, until the manager holds it.
 // The configure events come on Qt's connection; the root is watched on a connection of
 // our own, so that the root's event mask Qt chose stays as it is.
 class ManagerWatch : public QAbstractNativeEventFilter {
@@ -41,6 +44,8 @@ class ManagerWatch : public QAbstractNativeEventFilter {
     bool managed();
     void readRoot();
     void giveToTheManager();
+    // Looks at the window `ms` from now, and gives it to the manager when it holds it not.
+    void lookAfter(int ms);
     uint32_t liveCheckWindow();
 
     WindowId window_;
@@ -55,6 +60,7 @@ class ManagerWatch : public QAbstractNativeEventFilter {
     uint32_t checkAtom_ = 0;  // _NET_SUPPORTING_WM_CHECK
     uint32_t stateAtom_ = 0;  // WM_STATE
     uint32_t lastCheck_ = 0;
+    unsigned looks_ = 0;  // counts the looks begun, so that only the latest goes on
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
