@@ -50,6 +50,8 @@ struct X11Desktop::Queue {
     bool waiting = false;   // a picture is queued and not known to be put yet
     int64_t atMs = 0;       // its moment, on our CLOCK_MONOTONIC
     unsigned int done = 0;  // the reply that comes once it is put (or dropped)
+    QImage over;            // the picture the window shows until then, where known
+    bool overKnown = false;
 };
 
 namespace {
@@ -512,7 +514,14 @@ bool X11Desktop::putImageAt(WindowId window, const QImage& image, int width, int
     q.done = xcb_get_input_focus(q.c).sequence;
     xcb_flush(q.c);
     q.waiting = true;
-    // What the window will show: a put of the same pixels after it sends nothing.
+    // What the window shows until then, and what it will show: a put of the same pixels
+    // after it sends nothing.
+    q.overKnown = onWindowId_ == window && onWindow_.size() == QSize(width, height);
+    if (q.overKnown) {
+        if (q.over.size() != onWindow_.size()) q.over = QImage(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(q.over.scanLine(y), onWindow_.constScanLine(y), size_t(width) * 4);
+    }
     keepOnWindow(window, image, width, height);
     return true;
 }
@@ -532,11 +541,27 @@ void X11Desktop::cancelQueuedImage(WindowId window) {
     // The queued half of the shared memory gets what the window shows now, so that the
     // put the drop sets going puts back the same pixels; then the wait ends, and we wait
     // for that put to be done.
-    Reply<xcb_shm_get_image_reply_t>(xcb_shm_get_image_reply(
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_shm_get_image_reply_t> back(xcb_shm_get_image_reply(
         c_,
         xcb_shm_get_image(c_, window, 0, 0, uint16_t(q.width), uint16_t(q.height), ~0u,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, shm_->seg, shm_->queueOffset),
-        nullptr));
+        &error));
+    std::free(error);
+    if (!back) {
+        // Not all of the window is on the screen: the picture it showed goes there instead,
+        // while the server cannot be reading that half yet (its time is ours within 2 ms);
+        // that close to the moment, the queued put is let happen.
+        if (!q.overKnown || monotonicMs() + 2 >= q.atMs) {
+            waitForQueued();
+            onWindowId_ = 0;
+            return;
+        }
+        uchar* to = shm_->memory + shm_->queueOffset;
+        for (int y = 0; y < q.height; ++y)
+            std::memcpy(to + qsizetype(y) * q.width * 4, q.over.constScanLine(y),
+                        size_t(q.width) * 4);
+    }
     ++q.dropValue;
     xcb_sync_set_counter(c_, q.drop, syncValue(q.dropValue));
     xcb_flush(c_);
