@@ -115,8 +115,9 @@ bool X11Desktop::attachShared(int width, int height) {
         return false;
     }
     const xcb_shm_seg_t seg = xcb_generate_id(c_);
+    // Writable by the server only with the queue, which reads the window back into it.
     const pyonproto::Error error{
-        xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, uint32_t(shmid), 1))};
+        xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, uint32_t(shmid), forQueue ? 0 : 1))};
     xcb_shm_seg_t queueSeg = 0;
     if (!error && forQueue) {
         queueSeg = xcb_generate_id(queue_->c);
@@ -550,17 +551,14 @@ void X11Desktop::cancelQueuedImage(WindowId window) {
     std::free(error);
     if (!back) {
         // Not all of the window is on the screen: the picture it showed goes there instead,
-        // while the server cannot be reading that half yet (its time is ours within 2 ms);
-        // that close to the moment, the queued put is let happen.
-        if (!q.overKnown || monotonicMs() + 2 >= q.atMs) {
-            waitForQueued();
-            onWindowId_ = 0;
-            return;
+        // while the server cannot be reading that half yet (its time is ours within 2 ms).
+        // Where it is not known either, the queued picture goes out now.
+        if (q.overKnown && monotonicMs() + 2 < q.atMs) {
+            uchar* to = shm_->memory + shm_->queueOffset;
+            for (int y = 0; y < q.height; ++y)
+                std::memcpy(to + qsizetype(y) * q.width * 4, q.over.constScanLine(y),
+                            size_t(q.width) * 4);
         }
-        uchar* to = shm_->memory + shm_->queueOffset;
-        for (int y = 0; y < q.height; ++y)
-            std::memcpy(to + qsizetype(y) * q.width * 4, q.over.constScanLine(y),
-                        size_t(q.width) * 4);
     }
     ++q.dropValue;
     xcb_sync_set_counter(c_, q.drop, syncValue(q.dropValue));
