@@ -81,6 +81,9 @@ bool playing() {
 }  // namespace
 
 int main() {
+    // Nothing the clock had open stays open here (its X connections, a profile's lock):
+    // this process may outlive it by a sound.
+    close_range(3, ~0U, 0);
     if (pipe2(failures, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
     if (ca_context_create(&context) != CA_SUCCESS) return 1;
     ca_context_set_driver(context, "pulse");
