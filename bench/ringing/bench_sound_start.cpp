@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     const QByteArray tone = toneFile.toLocal8Bit();
     const QString helper = QStringLiteral(PYON_PROGRAM_DIR "/pyon-sound");
 
-    constexpr int kRounds = 7;
+    constexpr int kRounds = 15;
     // heard first, heard again, call first, call again: through the helper, through the
     // helper made ready a second ahead (as the clock does before a strike), in the process
     std::vector<double> figures[3][4];
