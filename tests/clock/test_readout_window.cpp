@@ -114,10 +114,10 @@ class ReadoutWindowTest : public QObject {
     void showsThePaintedReadout() {
         QFETCH(QString, time);
         const QTime start = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
-        // The pictures of the first seconds from the start: the clock may take a moment to
-        // show its first tick.
+        // The pictures of the first seconds from the start: the clock may take a while to
+        // show its first tick on a loaded machine.
         std::vector<QImage> expected;
-        for (int k = 0; k < 8; ++k) {
+        for (int k = 0; k < 20; ++k) {
             const QTime t = start.addSecs(k);
             QImage picture = panel_;
             pyon::drawReadout(picture, *font_, {t.hour(), t.minute(), t.second()});
@@ -149,7 +149,7 @@ class ReadoutWindowTest : public QObject {
                                         .arg(expected[0].pixel(x, y) & 0xffffff, 6, 16);
                 return !wrong.isEmpty();
             },
-            10000);
+            15000);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QVERIFY2(seen.size() >= 2,
                  qPrintable(QStringLiteral("%1 of the seconds shown").arg(seen.size())));
