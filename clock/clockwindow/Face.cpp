@@ -188,8 +188,11 @@ bool ReadoutGlyphs::fits(const QFont& font, const QImage& surface) const {
 void ReadoutGlyphs::draw(QImage& surface, const TimeOfDay& now) const {
     char text[16];
     formatReadout(text, now);
-    bool laid = exact_ && surface.depth() == 32 && surface.devicePixelRatio() == 1.0 &&
-                fits(font_, surface);
+    // Black is 0xff000000 on the RGB32 and ARGB32 surfaces only.
+    const QImage::Format format = surface.format();
+    bool laid = exact_ && surface.devicePixelRatio() == 1.0 && fits(font_, surface) &&
+                (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                 format == QImage::Format_ARGB32_Premultiplied);
     for (const char* c = text; laid && *c != 0; ++c) laid = (*c >= '0' && *c <= '9') || *c == ':';
     if (!laid) {
         drawReadout(surface, font_, now);
