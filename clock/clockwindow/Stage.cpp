@@ -15,7 +15,11 @@ namespace {
 // laid with AND white, so that drawing them changes nothing.
 QImage loadPicture(const QString& name, QSize size, QRect whitePart) {
     QImage image = loadBitmapFile(QFile::encodeName(name)).value_or(QImage());
-    if (image.isNull()) image.load(QStringLiteral(":/assets/") + name);
+    if (image.isNull()) {
+        QFile embedded(QStringLiteral(":/assets/") + name);
+        if (embedded.open(QIODevice::ReadOnly))
+            image = decodeBitmap(embedded.readAll()).value_or(QImage());
+    }
     if (image.isNull()) {
         image = QImage(size, QImage::Format_RGB32);
         image.fill(Qt::black);
@@ -87,7 +91,10 @@ void Stage::drawReadout(const TimeOfDay& now) {
         program_.chooseReadoutFont(*program_.ReadoutFont);
         program_.chooseReadoutFont = nullptr;
     }
-    pyon::drawReadout(DisplayArea, program_.ReadoutFont ? *program_.ReadoutFont : QFont(), now);
+    const QFont font = program_.ReadoutFont ? *program_.ReadoutFont : QFont();
+    if (!readoutGlyphs_ || !readoutGlyphs_->fits(font, DisplayArea))
+        readoutGlyphs_.emplace(font, DisplayArea);
+    readoutGlyphs_->draw(DisplayArea, now);
 }
 
 void Stage::showDisplayArea(int width, int height) {
