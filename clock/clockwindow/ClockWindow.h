@@ -4,8 +4,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
-#include <cstdint>
-#include <optional>
 
 #include "clockwindow/Ringing.h"
 #include "platform/Services.h"
@@ -27,14 +25,6 @@ class ClockWindow : public RingHost {
     // Timer1: an interval of 0 means stopped.
     virtual int timer1Interval() = 0;
     virtual void setTimer1Interval(int ms) = 0;
-    // For the tick run ahead of its moment (Clock): Timer1's next firing held back to `ms`
-    // from now, once (nullopt: Timer1 fires at its interval again), and the pictures put
-    // while `uptimeMs` is set handed to the desktop for that moment instead of shown now.
-    // Answers false when the window cannot do it.
-    virtual bool holdTimer1For(std::optional<int>) { return false; }
-    virtual void queuePicturesFor(std::optional<uint32_t>) {}
-    // Whether everything the tick gave the window since queuePicturesFor(moment) was queued.
-    virtual bool picturesQueued() { return false; }
 
     // The window's picture. Qt paints the window from the picture last shown whenever it
     // asks; showPicture has it painted now, putPicture puts `width` x `height` of it

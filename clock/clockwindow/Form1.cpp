@@ -92,12 +92,7 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desk
 void Form1::attach(Clock& clock) {
     clock_ = &clock;
     ClockWindowRules& rules = clock.rules();
-    connect(&Timer1, &QTimer::timeout, this, [&clock] { clock.timer1Fired(false); });
-    // The held firing comes on the dot: the picture queued for the moment between was.
-    heldTimer1_.setSingleShot(true);
-    heldTimer1_.setTimerType(Qt::PreciseTimer);
-    // Timer1 stays still until the clock holds it again or lets it go (holdTimer1For).
-    connect(&heldTimer1_, &QTimer::timeout, this, [&clock] { clock.timer1Fired(true); });
+    connect(&Timer1, &QTimer::timeout, this, [&rules] { rules.Timer1Tick(); });
     Timer1.start();
     connect(STOP, &QPushButton::clicked, this, [&rules] { rules.pressStop(); });
 }
@@ -174,82 +169,35 @@ void Form1::moveWindow(int x, int y) {
 
 QPoint Form1::clientToScreen(QPoint windowPoint) { return windowPoint + place(); }
 
-void Form1::letEventsRun() {
-    // A tick run ahead lets nothing run: whatever arrives before its moment undoes it, and
-    // the tick runs again at its moment.
-    if (queueFor_) return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
+void Form1::letEventsRun() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 
 int Form1::timer1Interval() { return timer1Interval_; }
 
 void Form1::setTimer1Interval(int ms) {
     // Qt's interval 0 fires as fast as it can; the old toolkit's meant stopped.
     timer1Interval_ = ms;
-    held_ = false;
-    heldTimer1_.stop();
     if (ms == 0)
         Timer1.stop();
     else
         Timer1.start(ms);
 }
 
-bool Form1::holdTimer1For(std::optional<int> ms) {
-    if (!ms) {
-        // Back to Timer1's own beat, from now; a Timer1 that was never held keeps its own.
-        if (held_) {
-            held_ = false;
-            heldTimer1_.stop();
-            if (timer1Interval_ != 0) Timer1.start(timer1Interval_);
-        }
-        return true;
-    }
-    if (timer1Interval_ == 0 || (!held_ && !Timer1.isActive())) return false;
-    Timer1.stop();
-    held_ = true;
-    heldTimer1_.start(std::max(0, *ms));
-    return true;
-}
-
-void Form1::queuePicturesFor(std::optional<uint32_t> uptimeMs) {
-    queueFor_ = uptimeMs;
-    if (uptimeMs) queued_ = true;
-}
-
 void Form1::showPicture(const QImage& picture) {
-    if (queueFor_) {
-        queued_ = false;
-        return;
-    }
     shown_ = &picture;
     if (isVisible()) repaint();
 }
 
 void Form1::putPicture(const QImage& picture, int width, int height) {
-    if (queueFor_) {
-        shown_ = &picture;
-        if (!isVisible() || !desktop_.putImageAt(clockWindow(), picture, width, height, *queueFor_))
-            queued_ = false;
-        return;
-    }
     shown_ = &picture;
     if (isVisible() && !desktop_.putImage(clockWindow(), picture, width, height)) repaint();
 }
 
 void Form1::clearWindow(const QImage& picture) {
-    if (queueFor_) {
-        queued_ = false;
-        return;
-    }
     shown_ = &picture;
     if (isVisible() && !desktop_.clear(clockWindow())) repaint();
 }
 
 void Form1::setStopVisible(bool visible) {
-    if (queueFor_) {
-        queued_ = false;
-        return;
-    }
     STOP->setVisible(visible);
     if (face_) applyShape();
 }
@@ -270,13 +218,7 @@ bool Form1::applyShape() {
     return shaped_;
 }
 
-void Form1::repaintStop() {
-    if (queueFor_) {
-        queued_ = false;
-        return;
-    }
-    STOP->repaint();
-}
+void Form1::repaintStop() { STOP->repaint(); }
 
 void Form1::openSettingsDialog() {
     if (clock_ != nullptr) clock_->openSettingsDialog(*this);

@@ -44,9 +44,6 @@ class Form1 : public QWidget, public ClockWindow {
     void letEventsRun() override;
     int timer1Interval() override;
     void setTimer1Interval(int ms) override;
-    bool holdTimer1For(std::optional<int> ms) override;
-    void queuePicturesFor(std::optional<uint32_t> uptimeMs) override;
-    bool picturesQueued() override { return queued_; }
     void showPicture(const QImage& picture) override;
     void putPicture(const QImage& picture, int width, int height) override;
     void clearWindow(const QImage& picture) override;
@@ -80,11 +77,6 @@ class Form1 : public QWidget, public ClockWindow {
     QPoint asked_;                   // where the program last asked it to stand
     QElapsedTimer uptime_;           // the clock place_ is told the time by
     int timer1Interval_ = 500;
-    // Timer1's firing held back: Timer1 stands still and this one fires in its place.
-    QTimer heldTimer1_;
-    bool held_ = false;
-    std::optional<uint32_t> queueFor_;  // the moment the pictures now put are for
-    bool queued_ = false;
     std::optional<QRegion> face_;   // the outline asked for; none: the whole rectangle
     std::optional<QRegion> shape_;  // the outline last given to the window, STOP included
     bool shapeKnown_ = false;

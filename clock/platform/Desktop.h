@@ -50,16 +50,6 @@ class Desktop {
     // Puts `width` x `height` pixels of an RGB32 image on the window at (0, 0). It may send
     // nothing when the window shows these very pixels from the last putImage already.
     virtual bool putImage(WindowId window, const QImage& image, int width, int height) = 0;
-    // Whether putImageAt can hand pictures to the server ahead of their moment.
-    virtual bool canQueueImages() { return false; }
-    // Hands the server a picture to put on the window at `atUptimeMs` (TimeSource's
-    // uptime), so that the program need not wake for it; nothing is queued when the window
-    // will show these very pixels then anyway. False when it cannot be queued. Any other
-    // drawing on the window waits for a queued picture to have been put.
-    virtual bool putImageAt(WindowId, const QImage&, int, int, uint32_t) { return false; }
-    // The queued picture is not put: the window keeps what it shows. Returns once the
-    // server has dropped it.
-    virtual void cancelQueuedImage(WindowId) {}
     // The window was painted by other means than putImage (the toolkit's own painting).
     virtual void windowRepainted(WindowId) {}
     // Fills the window with its background, white.

@@ -33,10 +33,6 @@ void SystemTimeSource::startAt(const TimeOfDay& t) {
 
 TimeOfDay SystemTimeSource::now() { return localTimeOfDay(realTimeMs() + offsetMs_); }
 
-std::optional<TimeOfDay> SystemTimeSource::timeIn(int ms) {
-    return localTimeOfDay(realTimeMs() + offsetMs_ + ms);
-}
-
 uint32_t SystemTimeSource::uptimeMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -10,7 +10,6 @@ class SystemTimeSource : public TimeSource {
     // Makes now() answer `hour:minute:second` at this moment and then advance in real time.
     void startAt(const TimeOfDay& t);
     TimeOfDay now() override;
-    std::optional<TimeOfDay> timeIn(int ms) override;
     uint32_t uptimeMs() override;
 
   private:

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace pyon {
 
@@ -17,8 +16,6 @@ class TimeSource {
     virtual ~TimeSource() = default;
     // The current time of day (through the --time offset, when one was given).
     virtual TimeOfDay now() = 0;
-    // The time of day `ms` milliseconds from now, where the source can tell it ahead.
-    virtual std::optional<TimeOfDay> timeIn(int) { return std::nullopt; }
     // Milliseconds since boot as a 32-bit count that wraps like the old tick count.
     virtual uint32_t uptimeMs() = 0;
 };

@@ -4,7 +4,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
-#include <xcb/sync.h>
 #include <xcb/xcb_icccm.h>
 
 #include <QCoreApplication>
@@ -14,11 +13,8 @@
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "ReplyLengths.h"
 #include "platform/PixelScale.h"
@@ -37,66 +33,11 @@ constexpr int kMoveTimeoutMs = 1000;
 
 }  // namespace
 
-// A picture handed to the server ahead of its moment.
-struct X11Desktop::Queue {
-    xcb_connection_t* c = nullptr;  // waits in the server (SYNC Await) until the moment
-    xcb_sync_counter_t serverTime = 0;
-    int64_t offsetMs = 0;         // the server's time minus our CLOCK_MONOTONIC, in ms
-    xcb_sync_counter_t drop = 0;  // ours, on Qt's connection: raised, the wait ends
-    int64_t dropValue = 0;
-    xcb_gcontext_t gc = 0;
-    WindowId window = 0;
-    int width = 0, height = 0;
-    bool waiting = false;   // a picture is queued and not known to be put yet
-    int64_t atMs = 0;       // its moment, on our CLOCK_MONOTONIC
-    unsigned int done = 0;  // the reply that comes once it is put (or dropped)
-    QImage over;            // the picture the window shows until then, where known
-    bool overKnown = false;
-};
-
-namespace {
-
-int64_t monotonicMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-xcb_sync_int64_t syncValue(int64_t v) {
-    return {int32_t(v >> 32), uint32_t(uint64_t(v) & 0xffffffffu)};
-}
-
-// The SERVERTIME system counter from a ListSystemCounters reply, read only as far as the
-// reply holds it; 0 if it is not there.
-xcb_sync_counter_t serverTimeCounter(const xcb_sync_list_system_counters_reply_t* reply) {
-    if (reply == nullptr) return 0;
-    const auto* p = reinterpret_cast<const uint8_t*>(reply + 1);
-    const auto* end = reinterpret_cast<const uint8_t*>(reply) + 32 + uint64_t(reply->length) * 4;
-    for (uint32_t i = 0; i < reply->counters_len; ++i) {
-        // counter (4), resolution (8), name length (2), the name, padded to 4 bytes
-        if (end - p < 14) return 0;
-        uint32_t id = 0;
-        uint16_t len = 0;
-        std::memcpy(&id, p, 4);
-        std::memcpy(&len, p + 12, 2);
-        if (end - p < 14 + len) return 0;
-        if (len == 10 && std::memcmp(p + 14, "SERVERTIME", 10) == 0) return id;
-        p += (14 + len + 3) & ~3u;
-    }
-    return 0;
-}
-
-}  // namespace
-
 // DisplayArea's pixels in memory shared with the X server (MIT-SHM).
 struct X11Desktop::Shm {
     xcb_shm_seg_t seg = 0;
     uchar* memory = nullptr;
     int width = 0, height = 0;
-    // With the queue: as much again after it for the queued picture, which the queue's
-    // connection puts from its own attachment of the segment.
-    xcb_shm_seg_t queueSeg = 0;
-    uint32_t queueOffset = 0;
 };
 
 bool X11Desktop::attachShared(int width, int height) {
@@ -106,8 +47,7 @@ bool X11Desktop::attachShared(int width, int height) {
     if (ext == nullptr || !ext->present) return false;
 
     const int bytes = width * height * 4;
-    const bool forQueue = queue_ != nullptr;
-    const int shmid = shmget(IPC_PRIVATE, size_t(forQueue ? 2 * bytes : bytes), IPC_CREAT | 0600);
+    const int shmid = shmget(IPC_PRIVATE, size_t(bytes), IPC_CREAT | 0600);
     if (shmid < 0) return false;
     void* memory = shmat(shmid, nullptr, 0);
     if (memory == reinterpret_cast<void*>(-1)) {
@@ -115,24 +55,15 @@ bool X11Desktop::attachShared(int width, int height) {
         return false;
     }
     const xcb_shm_seg_t seg = xcb_generate_id(c_);
-    // Writable by the server only with the queue, which reads the window back into it.
     const pyonproto::Error error{
-        xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, uint32_t(shmid), forQueue ? 0 : 1))};
-    xcb_shm_seg_t queueSeg = 0;
-    if (!error && forQueue) {
-        queueSeg = xcb_generate_id(queue_->c);
-        const pyonproto::Error queueError{xcb_request_check(
-            queue_->c, xcb_shm_attach_checked(queue_->c, queueSeg, uint32_t(shmid), 1))};
-        if (queueError) queueSeg = 0;
-    }
+        xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, uint32_t(shmid), 1))};
     // Once the server holds it, the segment goes away with the last of us to let it go.
     shmctl(shmid, IPC_RMID, nullptr);
     if (error) {
         shmdt(memory);
         return false;
     }
-    shm_ = new Shm{seg,      static_cast<uchar*>(memory),        width, height,
-                   queueSeg, queueSeg != 0 ? uint32_t(bytes) : 0};
+    shm_ = new Shm{seg, static_cast<uchar*>(memory), width, height};
     return true;
 }
 
@@ -142,12 +73,7 @@ QImage X11Desktop::sharedImage(int width, int height) {
             scaled_ = QImage(width * scale_, height * scale_, QImage::Format_RGB32);
         return QImage(width, height, QImage::Format_RGB32);
     }
-    openQueue();
     if (!attachShared(width, height)) return QImage(width, height, QImage::Format_RGB32);
-    // A tick run ahead draws its picture right after the one before went out, while the
-    // server may not have read that one yet: the shared memory then gets each picture by a
-    // copy as it goes out, and is not touched again before the next one.
-    if (shm_->queueSeg != 0) return QImage(width, height, QImage::Format_RGB32);
     return QImage(shm_->memory, width, height, width * 4, QImage::Format_RGB32);
 }
 
@@ -167,12 +93,6 @@ X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
 X11Desktop::~X11Desktop() {
     if (c_ != nullptr && QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeNativeEventFilter(this);
-    if (queue_ != nullptr) {
-        // A picture still waiting goes with its connection.
-        if (c_ != nullptr) xcb_sync_destroy_counter(c_, queue_->drop);
-        xcb_disconnect(queue_->c);
-        delete queue_;
-    }
     if (watch_ != nullptr) xcb_disconnect(watch_);
     if (c_ != nullptr && gc_ != 0) xcb_free_gc(c_, gc_);
     if (shm_ != nullptr) {
@@ -298,22 +218,19 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
     width = std::min(width, image.width());
     height = std::min(height, image.height());
     if (width <= 0 || height <= 0) return true;
-    settleQueued();
     if (scale_ > 1) {
         putScaled(window, image, width, height);
         return true;
     }
     // Half the ticks of a second draw what the window already shows.
     if (sameAsOnWindow(window, image, width, height)) return true;
-    keepOnWindow(window, image, width, height);
-    if (shm_ != nullptr && image.constBits() != shm_->memory && width <= shm_->width &&
-        height <= shm_->height) {
-        for (int y = 0; y < height; ++y)
-            std::memcpy(shm_->memory + qsizetype(y) * shm_->width * 4, image.constScanLine(y),
-                        size_t(width) * 4);
-    }
-    if (shm_ != nullptr &&
-        (image.constBits() == shm_->memory || (width <= shm_->width && height <= shm_->height))) {
+    // Kept in a picture of its own, made once: the tick allocates nothing.
+    if (onWindow_.size() != QSize(width, height))
+        onWindow_ = QImage(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(onWindow_.scanLine(y), image.constScanLine(y), size_t(width) * 4);
+    onWindowId_ = window;
+    if (shm_ != nullptr && image.constBits() == shm_->memory) {
         // The server reads the pixels while it carries the request out; the tick does not
         // touch the image again before its next firing, half a second later.
         xcb_shm_put_image(c_, window, gc_, uint16_t(shm_->width), uint16_t(shm_->height), 0, 0,
@@ -365,8 +282,6 @@ QRect X11Desktop::changedPart(WindowId window, const QImage& image, int width, i
 }
 
 void X11Desktop::windowRepainted(WindowId window) {
-    // Painted by other means, the window must not get a queued picture after it.
-    settleQueued();
     if (window == onWindowId_) onWindowId_ = 0;
 }
 
@@ -413,171 +328,8 @@ void X11Desktop::putScaled(WindowId window, const QImage& image, int width, int 
     xcb_flush(c_);
 }
 
-void X11Desktop::keepOnWindow(WindowId window, const QImage& image, int width, int height) {
-    // Kept in a picture of its own, made once: the tick allocates nothing.
-    if (onWindow_.size() != QSize(width, height))
-        onWindow_ = QImage(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(onWindow_.scanLine(y), image.constScanLine(y), size_t(width) * 4);
-    onWindowId_ = window;
-}
-
-bool X11Desktop::openQueue() {
-    if (queueState_ >= 0) return queueState_ == 1;
-    queueState_ = 0;
-    if (c_ == nullptr || scale_ > 1) return false;
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_sync_id);
-    if (ext == nullptr || !ext->present) return false;
-    xcb_connection_t* q = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(q) != 0) {
-        xcb_disconnect(q);
-        return false;
-    }
-    Reply<xcb_sync_initialize_reply_t> init(
-        xcb_sync_initialize_reply(q, xcb_sync_initialize(q, 3, 1), nullptr));
-    Reply<xcb_sync_list_system_counters_reply_t> counters(
-        xcb_sync_list_system_counters_reply(q, xcb_sync_list_system_counters(q), nullptr));
-    const xcb_sync_counter_t serverTime = init ? serverTimeCounter(counters.get()) : 0;
-    // The server's time against ours, from the quickest of a few round trips; one that
-    // never comes back within 2 ms is a server too far away to time pictures on.
-    int64_t offset = 0, best = 3;
-    for (int i = 0; serverTime != 0 && i < 5; ++i) {
-        const int64_t before = monotonicMs();
-        Reply<xcb_sync_query_counter_reply_t> v(
-            xcb_sync_query_counter_reply(q, xcb_sync_query_counter(q, serverTime), nullptr));
-        const int64_t after = monotonicMs();
-        if (!v) break;
-        const int64_t server = (int64_t(v->counter_value.hi) << 32) | v->counter_value.lo;
-        if (after - before < best) {
-            best = after - before;
-            offset = server - (before + after) / 2;
-        }
-    }
-    if (serverTime == 0 || best > 2) {
-        xcb_disconnect(q);
-        return false;
-    }
-    queue_ = new Queue;
-    queue_->c = q;
-    queue_->serverTime = serverTime;
-    queue_->offsetMs = offset;
-    queue_->drop = xcb_generate_id(c_);
-    xcb_sync_create_counter(c_, queue_->drop, syncValue(0));
-    xcb_flush(c_);
-    queueState_ = 1;
-    return true;
-}
-
-bool X11Desktop::canQueueImages() { return openQueue() && shm_ != nullptr && shm_->queueSeg != 0; }
-
-bool X11Desktop::putImageAt(WindowId window, const QImage& image, int width, int height,
-                            uint32_t atUptimeMs) {
-    if (!canQueueImages() || image.depth() != 32 || !prepareGc(window)) return false;
-    width = std::min(width, image.width());
-    height = std::min(height, image.height());
-    if (width <= 0 || height <= 0 || width > shm_->width || height > shm_->height) return false;
-    settleQueued();
-    Queue& q = *queue_;
-    if (sameAsOnWindow(window, image, width, height)) return true;
-    if (q.gc == 0 || q.window != window) {
-        if (q.gc != 0) xcb_free_gc(q.c, q.gc);
-        q.gc = xcb_generate_id(q.c);
-        const uint32_t noExposures = 0;
-        xcb_create_gc(q.c, q.gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-        q.window = window;
-    }
-    q.width = width;
-    q.height = height;
-    // Into its half of the shared memory, rows of `width` pixels as a ZPixmap image of the
-    // window reads back (see cancelQueuedImage); nothing touches it again before the
-    // server has put it (or dropped it).
-    uchar* to = shm_->memory + shm_->queueOffset;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(to + qsizetype(y) * width * 4, image.constScanLine(y), size_t(width) * 4);
-    const int64_t now = monotonicMs();
-    q.atMs = now + int32_t(atUptimeMs - uint32_t(now));
-    // The server holds this connection's requests back until its time reaches the moment,
-    // or until the drop counter is raised past its value now. (No CounterNotify events:
-    // only a counter that passed its value by more than the threshold would send one.)
-    const xcb_sync_int64_t noEvents = syncValue(INT64_MAX);
-    const xcb_sync_waitcondition_t until[2] = {
-        {{q.serverTime, XCB_SYNC_VALUETYPE_ABSOLUTE, syncValue(q.atMs + q.offsetMs),
-          XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON},
-         noEvents},
-        {{q.drop, XCB_SYNC_VALUETYPE_ABSOLUTE, syncValue(q.dropValue + 1),
-          XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON},
-         noEvents},
-    };
-    xcb_sync_await(q.c, 2, until);
-    xcb_shm_put_image(q.c, window, q.gc, uint16_t(width), uint16_t(height), 0, 0, uint16_t(width),
-                      uint16_t(height), 0, 0, depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm_->queueSeg,
-                      shm_->queueOffset);
-    q.done = xcb_get_input_focus(q.c).sequence;
-    xcb_flush(q.c);
-    q.waiting = true;
-    // What the window shows until then, and what it will show: a put of the same pixels
-    // after it sends nothing.
-    q.overKnown = onWindowId_ == window && onWindow_.size() == QSize(width, height);
-    if (q.overKnown) {
-        if (q.over.size() != onWindow_.size()) q.over = QImage(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(q.over.scanLine(y), onWindow_.constScanLine(y), size_t(width) * 4);
-    }
-    keepOnWindow(window, image, width, height);
-    return true;
-}
-
-void X11Desktop::waitForQueued() {
-    if (queue_ == nullptr || !queue_->waiting) return;
-    queue_->waiting = false;
-    xcb_get_input_focus_cookie_t done{queue_->done};
-    Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(queue_->c, done, nullptr));
-    // Nothing is asked to be told on this connection; whatever came is let go.
-    while (xcb_generic_event_t* e = xcb_poll_for_queued_event(queue_->c)) std::free(e);
-}
-
-void X11Desktop::cancelQueuedImage(WindowId window) {
-    if (queue_ == nullptr || !queue_->waiting) return;
-    Queue& q = *queue_;
-    // The queued half of the shared memory gets what the window shows now, so that the
-    // put the drop sets going puts back the same pixels; then the wait ends, and we wait
-    // for that put to be done.
-    xcb_generic_error_t* error = nullptr;
-    Reply<xcb_shm_get_image_reply_t> back(xcb_shm_get_image_reply(
-        c_,
-        xcb_shm_get_image(c_, window, 0, 0, uint16_t(q.width), uint16_t(q.height), ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, shm_->seg, shm_->queueOffset),
-        &error));
-    std::free(error);
-    if (!back) {
-        // Not all of the window is on the screen: the picture it showed goes there instead,
-        // while the server cannot be reading that half yet (its time is ours within 2 ms).
-        // Where it is not known either, the queued picture goes out now.
-        if (q.overKnown && monotonicMs() + 2 < q.atMs) {
-            uchar* to = shm_->memory + shm_->queueOffset;
-            for (int y = 0; y < q.height; ++y)
-                std::memcpy(to + qsizetype(y) * q.width * 4, q.over.constScanLine(y),
-                            size_t(q.width) * 4);
-        }
-    }
-    ++q.dropValue;
-    xcb_sync_set_counter(c_, q.drop, syncValue(q.dropValue));
-    xcb_flush(c_);
-    waitForQueued();
-    onWindowId_ = 0;
-}
-
-void X11Desktop::settleQueued() {
-    if (queue_ == nullptr || !queue_->waiting) return;
-    if (monotonicMs() < queue_->atMs)
-        cancelQueuedImage(queue_->window);
-    else
-        waitForQueued();
-}
-
 bool X11Desktop::clear(WindowId window) {
     if (c_ == nullptr) return false;
-    settleQueued();
     windowRepainted(window);
     xcb_clear_area(c_, 0, window, 0, 0, 0, 0);
     xcb_flush(c_);

@@ -63,15 +63,6 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // putImage and has not been exposed, cleared or repainted since.
     bool putImage(WindowId window, const QImage& image, int width, int height) override;
     bool clear(WindowId window) override;
-    // Through the SYNC extension on a connection of its own: the picture goes into a half
-    // of the shared memory of its own at once, and the server puts it on the window when
-    // its SERVERTIME counter reaches the moment (or a counter of ours is raised to drop
-    // it). Only with MIT-SHM at a scale of 1, and where the server's time can be told
-    // against ours to the millisecond.
-    bool canQueueImages() override;
-    bool putImageAt(WindowId window, const QImage& image, int width, int height,
-                    uint32_t atUptimeMs) override;
-    void cancelQueuedImage(WindowId window) override;
     int pictureScale() override { return scale_; }
     // Logical pixels into the server's device pixels, and back (rounded down).
     QPoint toDevice(QPoint logical) const { return logical * scale_; }
@@ -115,12 +106,6 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     void watchStacking(uint32_t mask);
     void takeStackingNews();
     bool sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const;
-    void keepOnWindow(WindowId window, const QImage& image, int width, int height);
-    bool openQueue();
-    // Before anything else draws on the window: a queued picture whose moment has come is
-    // waited for (it is being put), one whose moment lies ahead is dropped.
-    void settleQueued();
-    void waitForQueued();
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
@@ -145,12 +130,6 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     Shm* shm_ = nullptr;
     int scale_ = 1;
     QImage scaled_;  // the scaled picture when there is no shared memory
-    // The queue of pictures for a moment ahead: its connection (blocked while it waits),
-    // the server's time counter and its offset from ours, the counter that drops a picture,
-    // the GC it puts with, and the picture waiting.
-    struct Queue;
-    Queue* queue_ = nullptr;
-    int queueState_ = -1;  // -1 not tried yet, 0 not to be had, 1 ready
 };
 
 }  // namespace pyon::x11
