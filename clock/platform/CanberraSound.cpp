@@ -61,17 +61,17 @@ const Canberra* loadCanberra() {
 
 }  // namespace
 
-CanberraSound::CanberraSound(int idleCloseMs) {
-    idle_.setSingleShot(true);
-    idle_.setInterval(idleCloseMs);
-    QObject::connect(&idle_, &QTimer::timeout, &mainThread_, [this] { closeWhenQuiet(); });
+CanberraSound::CanberraSound(int idleCloseMs) : idleCloseMs_(idleCloseMs) {
+    thread_.setObjectName(QStringLiteral("sound"));
+    onThread_.moveToThread(&thread_);
+    thread_.start();
 }
 
 void CanberraSound::closeWhenQuiet() {
     if (context_ == nullptr) return;
     int playing = 0;
     if (ca_->context_playing(context_, lastId_, &playing) == CA_SUCCESS && playing != 0) {
-        idle_.start();  // a long sound is still playing
+        idle_->start();  // a long sound is still playing
         return;
     }
     ca_->context_destroy(context_);
@@ -79,7 +79,16 @@ void CanberraSound::closeWhenQuiet() {
 }
 
 CanberraSound::~CanberraSound() {
-    if (context_ != nullptr) ca_->context_destroy(context_);
+    QMetaObject::invokeMethod(
+        &onThread_,
+        [this] {
+            idle_.reset();
+            if (context_ != nullptr) ca_->context_destroy(context_);
+            context_ = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
 }
 
 // The library is loaded and the context made at the first sound, so a clock that never
@@ -105,8 +114,22 @@ bool CanberraSound::open() {
 }
 
 void CanberraSound::SndPlaySound(const QByteArray& file) {
+    // Connecting to the sound server and starting a stream wait on the server, which a
+    // busy machine keeps waiting for hundreds of milliseconds: the tick that strikes goes
+    // on at once, and the sound thread waits.
+    QMetaObject::invokeMethod(
+        &onThread_, [this, file] { play(file); }, Qt::QueuedConnection);
+}
+
+void CanberraSound::play(const QByteArray& file) {
     if (!open()) return;
-    idle_.start();
+    if (!idle_) {
+        idle_ = std::make_unique<QTimer>();
+        idle_->setSingleShot(true);
+        idle_->setInterval(idleCloseMs_);
+        QObject::connect(idle_.get(), &QTimer::timeout, &onThread_, [this] { closeWhenQuiet(); });
+    }
+    idle_->start();
     if (lastId_ != 0) ca_->context_cancel(context_, lastId_);
     // A FIFO or a device would hold libcanberra, and this thread with it, in its open():
     // only a regular file (or a name that is not there at all) goes to it.
@@ -129,7 +152,7 @@ void CanberraSound::SndPlaySound(const QByteArray& file) {
 }
 
 void CanberraSound::playDefault() {
-    idle_.start();
+    idle_->start();
     lastId_ = lastId_ == UINT32_MAX ? 1 : lastId_ + 1;
     lastIsDefault_ = true;
     ca_->context_play(context_, lastId_, CA_PROP_EVENT_ID, kDefaultEvent, CA_PROP_MEDIA_ROLE,
@@ -141,7 +164,7 @@ void CanberraSound::finished(ca_context*, uint32_t id, int error, void* data) {
     if (error == CA_SUCCESS || error == CA_ERROR_CANCELED || error == CA_ERROR_DESTROYED) return;
     auto* self = static_cast<CanberraSound*>(data);
     QMetaObject::invokeMethod(
-        &self->mainThread_,
+        &self->onThread_,
         [self, id] {
             // A sound that failed after a newer one started is of no interest any more.
             if (id == self->lastId_ && !self->lastIsDefault_ && self->context_ != nullptr) {

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Services.h"
 
@@ -14,7 +16,8 @@ namespace pyon {
 struct Canberra;
 
 // SndPlaySound with flags 1 through libcanberra's PulseAudio driver. Plays and returns
-// at once; a new sound cancels the one still playing. An empty file name, or a file
+// at once: libcanberra is called on a thread of its own, in the order of the calls; a
+// new sound cancels the one still playing. An empty file name, or a file
 // libcanberra cannot play (missing, unreadable, or a format it does not read such as
 // float samples), plays the default sound instead: the sound theme's "message" event,
 // since the theme's "bell" is silent on Debian.
@@ -35,6 +38,8 @@ class CanberraSound : public SoundPlayer {
 
   private:
     static void finished(ca_context* context, uint32_t id, int error, void* self);
+    // These run on the sound thread, and only they touch what follows them.
+    void play(const QByteArray& file);
     bool open();
     void playDefault();
     void closeWhenQuiet();
@@ -43,8 +48,11 @@ class CanberraSound : public SoundPlayer {
     ca_context* context_ = nullptr;
     uint32_t lastId_ = 0;  // the sound started last; only its failure brings the default
     bool lastIsDefault_ = false;
-    QObject mainThread_;  // failures reported on libcanberra's thread are handled here
-    QTimer idle_;         // closes the connection once nothing has played for a while
+    int idleCloseMs_;
+    // Closes the connection once nothing has played for a while; made on the sound thread.
+    std::unique_ptr<QTimer> idle_;
+    QThread thread_;
+    QObject onThread_;  // lives on the sound thread: the calls and libcanberra's reports go to it
 };
 
 }  // namespace pyon

@@ -98,20 +98,23 @@ class SoundTest : public QObject {
         QVERIFY2(theTone ? share > 0.8 : share < 0.2, qPrintable(QString::number(share)));
     }
 
-    // A new stroke cuts the sound still playing short, and no call waits for playback.
+    // A new stroke cuts the sound still playing short, and no call waits for playback, nor
+    // the first for the connection to the sound server.
     void newStrokeCancelsTheOld() {
         CanberraSound sound;
-        // The context is up once a first sound has been heard through it to its end.
+        QElapsedTimer first;
+        first.start();
         sound.SndPlaySound(dir_.filePath("other.wav").toLocal8Bit());
+        qint64 longestCall = first.elapsed();
+        // The context is up once a first sound has been heard through it to its end.
         QVERIFY(waitFor([] { return PlayingStreams() > 0; }, 3000));
         QVERIFY(waitFor([] { return PlayingStreams() == 0; }, 3000));
-        qint64 longestCall = 0;
         const QList<int16_t> heard = record(
             [&] {
                 QElapsedTimer call;
                 call.start();
                 sound.SndPlaySound(dir_.filePath("long.wav").toLocal8Bit());
-                longestCall = call.restart();
+                longestCall = std::max(longestCall, call.restart());
                 QTest::qWait(400);
                 call.restart();
                 sound.SndPlaySound(dir_.filePath("other.wav").toLocal8Bit());
