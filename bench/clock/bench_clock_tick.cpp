@@ -1,5 +1,6 @@
 // One tick of the clock in-process, median of many: first the drawing alone (Buff onto
 // DisplayArea, the pose, the hands) next to the same drawing done the plain QPainter way,
+// and the digital read-out painted as text next to it laid from its characters' pictures,
 // then the whole tick of a real Form1 on the display, putting DisplayArea on the window,
 // with the CPU it costs the clock and the X server; then that tick again in a run of this
 // program on a screen scaled by 2 (QT_SCALE_FACTOR=2), where the picture is put scaled.
@@ -149,6 +150,18 @@ int main(int argc, char** argv) {
                       p.drawLine(QPointF(50, 49), end(len, deg));
                   }
               }));
+        // The digital face's read-out, painted as text, and laid from its characters'
+        // pictures made once.
+        const std::unique_ptr<QFont> font = makeReadoutFont();
+        auto at = [](int i) { return TimeOfDay{i / 3600 % 24, i / 60 % 60, i % 60}; };
+        Print("read-out: painted with QPainter text",
+              Micros(kRuns, [&](int i) { drawReadout(DisplayArea, *font, at(i)); }));
+        Print("read-out: its characters' pictures made",
+              Micros(50, [&](int) { ReadoutGlyphs made(*font, DisplayArea); }));
+        const ReadoutGlyphs glyphs(*font, DisplayArea);
+        Print(glyphs.exact() ? "read-out: laid from its characters' pictures"
+                             : "read-out: painted (the face has shades)",
+              Micros(kRuns, [&](int i) { glyphs.draw(DisplayArea, at(i)); }));
     }
 
     // The whole tick of a real clock window, shown on the display.

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace pyon {
@@ -87,26 +88,130 @@ int readoutWidth(const QFontMetrics& metrics) {
     return 6 * readoutDigitPitch(metrics) + 2 * metrics.horizontalAdvance(QChar(':'));
 }
 
+namespace {
+
+constexpr int kReadoutLeft = 22;
+constexpr int kReadoutTop = 70;  // TextOut placed the top of the text cell, not the baseline
+
+// "HH:MM:SS" into `text` (at least 9 bytes).
+void formatReadout(char* text, const TimeOfDay& now) {
+    std::snprintf(text, 16, "%02d:%02d:%02d", now.hour % 100, now.minute % 100, now.second % 100);
+}
+
+// Every digit keeps one pitch, as in the half-width faces the read-out was drawn for, so a
+// face with a narrower 1 does not shift the seconds about; a narrow digit is centred. `x`
+// is the left of the character's cell, moved on past it; answers where the pen stands.
+int readoutPen(int& x, char c, int advance, int pitch) {
+    const int cell = c == ':' ? advance : pitch;
+    const int pen = x + (cell - advance) / 2;
+    x += cell;
+    return pen;
+}
+
+}  // namespace
+
 void drawReadout(QImage& surface, const QFont& font, const TimeOfDay& now) {
     char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100,
-                  now.second % 100);
+    formatReadout(text, now);
     QPainter p(&surface);
     p.setFont(font);
     p.setPen(Qt::black);
     const QFontMetrics metrics = p.fontMetrics();
     const int pitch = readoutDigitPitch(metrics);
-    // TextOut placed the top of the text cell, not the baseline.
-    const int baseline = 70 + metrics.ascent();
-    // Every digit keeps one pitch, as in the half-width faces the read-out was drawn for, so
-    // a face with a narrower 1 does not shift the seconds about; a narrow digit is centred.
-    int x = 22;
+    const int baseline = kReadoutTop + metrics.ascent();
+    int x = kReadoutLeft;
     for (const char* c = text; *c != 0; ++c) {
         const QChar ch = QChar::fromLatin1(*c);
-        const int advance = metrics.horizontalAdvance(ch);
-        const int cell = *c == ':' ? advance : pitch;
-        p.drawText(QPoint(x + (cell - advance) / 2, baseline), QString(ch));
-        x += cell;
+        const int pen = readoutPen(x, *c, metrics.horizontalAdvance(ch), pitch);
+        p.drawText(QPoint(pen, baseline), QString(ch));
+    }
+}
+
+ReadoutGlyphs::ReadoutGlyphs(const QFont& font, const QImage& surface)
+    : font_(font),
+      dotsPerMeterX_(surface.dotsPerMeterX()),
+      dotsPerMeterY_(surface.dotsPerMeterY()) {
+    auto scratchOf = [&](QSize size) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(dotsPerMeterX_);
+        image.setDotsPerMeterY(dotsPerMeterY_);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    // The painter's metrics for this font on such a surface, as drawReadout takes them.
+    QImage probe = scratchOf(QSize(1, 1));
+    QPainter measure(&probe);
+    measure.setFont(font_);
+    const QFontMetrics m = measure.fontMetrics();
+    measure.end();
+    pitch_ = readoutDigitPitch(m);
+    ascent_ = m.ascent();
+    // Each character alone in the middle of a picture wide enough for any overhang; ink
+    // that reaches the picture's edge could be cut off, and leaves the read-out to the painter.
+    const int margin = std::max(m.height(), 8);
+    for (size_t i = 0; i < glyphs_.size(); ++i) {
+        const QChar ch = QChar::fromLatin1(i < 10 ? char('0' + i) : ':');
+        Glyph& glyph = glyphs_[i];
+        glyph.advance = m.horizontalAdvance(ch);
+        QImage scratch = scratchOf(QSize(std::max(glyph.advance, 0) + 2 * margin, 3 * margin));
+        const QPoint pen(margin, margin + ascent_);
+        {
+            QPainter p(&scratch);
+            p.setFont(font_);
+            p.setPen(Qt::black);
+            p.drawText(pen, QString(ch));
+        }
+        for (int y = 0; y < scratch.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+            for (int x = 0; x < scratch.width();) {
+                if (row[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                for (; x < scratch.width() && row[x] != 0; ++x)
+                    if (row[x] != 0xff000000) exact_ = false;
+                if (start == 0 || x == scratch.width() || y == 0 || y == scratch.height() - 1)
+                    exact_ = false;
+                glyph.runs.push_back(
+                    {int16_t(start - pen.x()), int16_t(y - pen.y()), int16_t(x - start)});
+            }
+        }
+    }
+}
+
+bool ReadoutGlyphs::fits(const QFont& font, const QImage& surface) const {
+    return surface.dotsPerMeterX() == dotsPerMeterX_ && surface.dotsPerMeterY() == dotsPerMeterY_ &&
+           font == font_;
+}
+
+void ReadoutGlyphs::draw(QImage& surface, const TimeOfDay& now) const {
+    char text[16];
+    formatReadout(text, now);
+    // Black is 0xff000000 on the RGB32 and ARGB32 surfaces only.
+    const QImage::Format format = surface.format();
+    bool laid = exact_ && surface.devicePixelRatio() == 1.0 && fits(font_, surface) &&
+                (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                 format == QImage::Format_ARGB32_Premultiplied);
+    for (const char* c = text; laid && *c != 0; ++c) laid = (*c >= '0' && *c <= '9') || *c == ':';
+    if (!laid) {
+        drawReadout(surface, font_, now);
+        return;
+    }
+    const int baseline = kReadoutTop + ascent_;
+    int x = kReadoutLeft;
+    for (const char* c = text; *c != 0; ++c) {
+        const Glyph& glyph = glyphs_[*c == ':' ? 10 : size_t(*c - '0')];
+        const int pen = readoutPen(x, *c, glyph.advance, pitch_);
+        for (const Run& run : glyph.runs) {
+            const int y = baseline + run.dy;
+            if (y < 0 || y >= surface.height()) continue;
+            const int from = std::max(pen + run.dx, 0);
+            const int to = std::min(pen + run.dx + run.length, surface.width());
+            if (from >= to) continue;
+            auto* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
+            std::fill(row + from, row + to, QRgb(0xff000000));
+        }
     }
 }
 

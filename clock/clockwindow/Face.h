@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QPoint>
 #include <QRegion>
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/TimeSource.h"
 
@@ -31,6 +33,38 @@ void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre);
 void drawReadout(QImage& surface, const QFont& font, const TimeOfDay& now);
 int readoutDigitPitch(const QFontMetrics& metrics);
 int readoutWidth(const QFontMetrics& metrics);  // of any "HH:MM:SS"
+
+// The read-out's eleven characters (the digits and ':'), each drawn once with the painter
+// into a picture of its own; `draw` then lays "HH:MM:SS" from their black pixels, which
+// puts the very pixels drawReadout puts, without a painter or a text layout each tick.
+// A face that draws any pixel in a shade (antialiased or coloured) cannot be laid that
+// way, and then `draw` leaves it to drawReadout.
+class ReadoutGlyphs {
+  public:
+    // For `font` on surfaces of `surface`'s resolution.
+    ReadoutGlyphs(const QFont& font, const QImage& surface);
+
+    // Made for this font and a surface of this resolution.
+    bool fits(const QFont& font, const QImage& surface) const;
+    // Laid from the pictures (true), or left to the painter.
+    bool exact() const { return exact_; }
+    void draw(QImage& surface, const TimeOfDay& now) const;
+
+  private:
+    struct Run {
+        int16_t dx, dy, length;  // from the pen's place on the baseline
+    };
+    struct Glyph {
+        int advance = 0;
+        std::vector<Run> runs;
+    };
+    QFont font_;
+    int dotsPerMeterX_, dotsPerMeterY_;
+    int pitch_ = 0;
+    int ascent_ = 0;
+    bool exact_ = true;
+    std::array<Glyph, 11> glyphs_;  // '0' to '9', then ':'
+};
 
 // One face cell of the clock-face sheet over `Buff`: the round face through its mask,
 // the square face and the digital panel copied; any other form lays nothing.

@@ -87,7 +87,10 @@ void Stage::drawReadout(const TimeOfDay& now) {
         program_.chooseReadoutFont(*program_.ReadoutFont);
         program_.chooseReadoutFont = nullptr;
     }
-    pyon::drawReadout(DisplayArea, program_.ReadoutFont ? *program_.ReadoutFont : QFont(), now);
+    const QFont font = program_.ReadoutFont ? *program_.ReadoutFont : QFont();
+    if (!readoutGlyphs_ || !readoutGlyphs_->fits(font, DisplayArea))
+        readoutGlyphs_.emplace(font, DisplayArea);
+    readoutGlyphs_->draw(DisplayArea, now);
 }
 
 void Stage::showDisplayArea(int width, int height) {

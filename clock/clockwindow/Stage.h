@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <optional>
 
 #include "clockwindow/CaptionBarRules.h"
 #include "clockwindow/ClockStage.h"
 #include "clockwindow/ClockWindow.h"
+#include "clockwindow/Face.h"
 #include "clockwindow/Ringing.h"
 #include "core/Program.h"
 #include "platform/Desktop.h"
@@ -50,6 +52,7 @@ class Stage : public ClockStage {
     ClockWindow& window_;
     Desktop& desktop_;
     Ringer ringer_;
+    std::optional<ReadoutGlyphs> readoutGlyphs_;  // made at the read-out's first drawing
     QRegion faceRegion_;  // what the round face's mask keeps, made from Watch when first needed
     CaptionBarRules* captionBar_ = nullptr;
     const QImage* shown_ = &Buff;  // the surface last given to the window

@@ -1,13 +1,16 @@
 // The digital read-out with the faces installed here, on the shipped digital panel: all
-// eight characters of "HH:MM:SS" inside the panel's sunken band, none cut off.
+// eight characters of "HH:MM:SS" inside the panel's sunken band, none cut off; and the
+// read-out laid from the characters' pictures the same, pixel for pixel, as painted.
 #include <unistd.h>
 
 #include <QFontDatabase>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <cstdio>
 
 #include "clockwindow/Face.h"
 #include "clockwindow/ReadoutFont.h"
+#include "dance/DancePlayer.h"
 #include "startup/Startup.h"
 
 using namespace pyon;
@@ -48,6 +51,19 @@ QRect whiteField(const QImage& panel) {
     while (top > 0 && panel.pixel(22, top - 1) == white) --top;
     while (bottom + 1 < panel.height() && panel.pixel(22, bottom + 1) == white) ++bottom;
     return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The first pixel where `a` and `b` differ, or empty.
+QString firstDifference(const QImage& a, const QImage& b) {
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("pixel %1,%2: %3, painted %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16)
+                    .arg(b.pixel(x, y), 8, 16);
+    return {};
 }
 
 }  // namespace
@@ -133,6 +149,55 @@ class ReadoutTest : public QObject {
                                 .arg(field.top())
                                 .arg(field.bottom())));
         QCOMPARE(ink, whole);
+    }
+
+    // Over every hour, minute and second, on the panel with the rabbit and on a picture of
+    // random pixels (ink must set pixels black, leaving every other one as it was), the
+    // read-out laid from the characters' pictures is the painted one. An antialiased face
+    // has shades the pictures cannot lay over another picture: it is painted instead.
+    void glyphsLayWhatThePainterPaints_data() {
+        QTest::addColumn<bool>("antialiased");
+        QTest::addColumn<bool>("onRandomPixels");
+        QTest::newRow("read-out font, panel") << false << false;
+        QTest::newRow("read-out font, random pixels") << false << true;
+        QTest::newRow("antialiased, random pixels") << true << true;
+    }
+    void glyphsLayWhatThePainterPaints() {
+        QFETCH(bool, antialiased);
+        QFETCH(bool, onRandomPixels);
+        QFont font = *font_;
+        if (antialiased) font.setStyleStrategy(QFont::PreferAntialias);
+        QImage background(121, 129, QImage::Format_RGB32);
+        if (onRandomPixels) {
+            QRandomGenerator random(20);
+            for (int y = 0; y < background.height(); ++y)
+                for (int x = 0; x < background.width(); ++x)
+                    background.setPixel(x, y, 0xff000000 | random.generate());
+        } else {
+            const QImage watch(QStringLiteral(PYON_PROGRAM_DIR "/WATCH.BMP"));
+            const QImage pyonData(QStringLiteral(PYON_PROGRAM_DIR "/PYONDATA.BMP"));
+            QVERIFY(!watch.isNull() && !pyonData.isNull());
+            background.fill(Qt::white);
+            layFace(background, watch.convertToFormat(QImage::Format_RGB32), 2);
+            DrawPose(background, pyonData.convertToFormat(QImage::Format_RGB32), 2, 2);
+        }
+        const ReadoutGlyphs glyphs(font, background);
+        // The read-out's own face is drawn without shades, so it is laid, not painted.
+        if (!antialiased) QVERIFY(glyphs.exact());
+        QVERIFY(glyphs.fits(font, background));
+        for (int hour = 0; hour < 24; ++hour)
+            for (int minute = 0; minute < 60; ++minute) {
+                const TimeOfDay now{hour, minute, (minute * 7 + hour) % 60};
+                QImage laid = background, painted = background;
+                glyphs.draw(laid, now);
+                drawReadout(painted, font, now);
+                const QString difference = firstDifference(laid, painted);
+                QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("%1:%2:%3 %4")
+                                                              .arg(now.hour)
+                                                              .arg(now.minute)
+                                                              .arg(now.second)
+                                                              .arg(difference)));
+            }
     }
 };
 

@@ -78,6 +78,12 @@ inline int WatcherThreads() {
     return count;
 }
 
+// Whether the number of watcher threads comes to `n`: a joined thread is still listed in
+// /proc for a moment after the join has returned, until the kernel has reaped it.
+inline bool WatcherThreadsBecome(int n) {
+    return waitFor([n] { return WatcherThreads() == n; }, 3000);
+}
+
 class XServer {
   public:
     XServer() {

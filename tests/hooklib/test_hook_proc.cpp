@@ -74,7 +74,7 @@ class HookProcTest : public QObject {
         // again so that only direct calls make requests here.
         library_->start(clock_);
         QCOMPARE(library_->wep(0), int16_t(1));
-        QCOMPARE(hooktest::WatcherThreads(), 0);
+        QVERIFY(hooktest::WatcherThreadsBecome(0));
         display_.Settle(100);
         display_.TakeRepaints(clock_);
     }

@@ -6,18 +6,13 @@
 
 #include "HookTestSupport.h"
 
+using hooktest::WatcherThreadsBecome;
 using hooktest::XServer;
 
 namespace {
 
 constexpr uint32_t kIconicState = 3;
 constexpr uint32_t kAddState = 1;
-
-// Whether the number of watcher threads comes to `n`: a joined thread can linger in
-// /proc for a moment after it has ended.
-bool WatcherThreadsBecome(int n) {
-    return waitFor([n] { return hooktest::WatcherThreads() == n; }, 3000);
-}
 
 }  // namespace
 
