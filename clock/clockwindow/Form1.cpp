@@ -10,6 +10,7 @@
 
 #include "clockwindow/Clock.h"
 #include "clockwindow/StopButton.h"
+#include "platform/ImageFiles.h"
 #include "platform/PixelScale.h"
 #include "platform/Twips.h"
 #include "pyonmessages.h"
@@ -25,7 +26,9 @@ QIcon programIcon() {
     for (const QString& folder : {QStringLiteral("icons"), QStringLiteral(":/assets/icons")}) {
         for (int size : {16, 24, 32, 48}) {
             const QString file = QStringLiteral("%1/pyonclock-%2.png").arg(folder).arg(size);
-            if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+            if (!QFile::exists(file)) continue;
+            const QImage picture = readPng(file);
+            if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
         }
         if (!icon.isNull()) break;
     }

@@ -56,6 +56,7 @@ Ringer::Ringer(Settings& settings, RingState& state, RingHost& host, SoundPlayer
       companions_(companions) {}
 
 void Ringer::startChecks(const TimeOfDay& now) {
+    prepareSound(now);
     const int minuteOfDay = now.hour * 60 + now.minute;
     if (startedMinute_ != minuteOfDay) startedMinute_ = -1;
     if (now.second != 0 || startedMinute_ >= 0) return;
@@ -92,6 +93,19 @@ void Ringer::startChecks(const TimeOfDay& now) {
         state_.Ringing = true;
         if (isTrue(settings_.KiraSwitch)) sendToKira(kira::kStart, 0);
     }
+}
+
+// In the last two seconds before a minute that may ring with sound, the sound player gets
+// ready, so that the first stroke is heard as soon as it is struck.
+void Ringer::prepareSound(const TimeOfDay& now) {
+    if (now.second < 58) return;
+    const int next = (now.hour * 60 + now.minute + 1) % (24 * 60);
+    bool sound = isTrue(settings_.TimeBeep) && (next % 60 == 0 || next % 60 == 30);
+    if (!sound && isTrue(settings_.AlarmSwitch)) {
+        auto alarm = parseAlarmTime(settings_.AlarmTime);
+        sound = alarm && alarm->hour * 60 + alarm->minute == next;
+    }
+    if (sound) sound_.prepare();
 }
 
 void Ringer::ringingStep(QImage& DisplayArea, const QImage& PyonData) {

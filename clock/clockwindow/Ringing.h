@@ -50,6 +50,7 @@ class Ringer {
     void drawBell(QImage& DisplayArea, const QImage& PyonData) const;
     void playUnderQuietRule();
     void sendToKira(uint32_t message, int32_t wParam);
+    void prepareSound(const TimeOfDay& now);
 
     Settings& settings_;
     RingState& state_;

@@ -5,13 +5,14 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "platform/ImageFiles.h"
 #include "platform/PixelScale.h"
 
 namespace pyon {
 
 StopButton::StopButton(QWidget* parent)
     : QPushButton(QStringLiteral("STOP"), parent),
-      coverage_(QStringLiteral(":/assets/stop-caption.png")) {
+      coverage_(readPng(QStringLiteral(":/assets/stop-caption.png"))) {
     coverage_ = coverage_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     tint();
 }

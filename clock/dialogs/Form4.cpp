@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 
+#include "dance/Bitmap.h"
 #include "dance/Dance.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/FolderListing.h"
@@ -22,10 +24,15 @@ namespace {
 const QString kTitle = QStringLiteral("ぴょんぴょん時計");
 constexpr int kNameRole = Qt::UserRole;
 
+// Read by the program's own BMP reader, as the dances' pictures are.
 QPixmap buttonPicture(const QString& name) {
-    QPixmap picture(name);  // the program's folder is the current folder
-    if (picture.isNull()) picture.load(QStringLiteral(":/assets/") + name);
-    return picture;
+    // The program's folder is the current folder.
+    std::optional<QImage> picture = loadBitmapFile(QFile::encodeName(name));
+    if (!picture) {
+        QFile embedded(QStringLiteral(":/assets/") + name);
+        if (embedded.open(QIODevice::ReadOnly)) picture = decodeBitmap(embedded.readAll());
+    }
+    return picture ? QPixmap::fromImage(*picture) : QPixmap();
 }
 
 }  // namespace

@@ -2,57 +2,54 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QThread>
+#include <QString>
 #include <QTimer>
-#include <cstdint>
-#include <memory>
 
 #include "platform/Services.h"
 
-struct ca_context;
+class QProcess;
 
 namespace pyon {
 
-struct Canberra;
-
 // SndPlaySound with flags 1 through libcanberra's PulseAudio driver. Plays and returns
-// at once: libcanberra is called on a thread of its own, in the order of the calls; a
-// new sound cancels the one still playing. An empty file name, or a file
+// at once; a new sound cancels the one still playing. An empty file name, or a file
 // libcanberra cannot play (missing, unreadable, or a format it does not read such as
 // float samples), plays the default sound instead: the sound theme's "message" event,
 // since the theme's "bell" is silent on Debian.
 //
-// The connection to the sound server is made at the first sound and closed again once
-// nothing has played for `idleCloseMs`: a connection left open wakes the clock whenever
-// the server has news, which other programs' sounds give it.
+// The sounds are played by the program's helper `pyon-sound` (clock/sound/), started at
+// the first sound with no shell and no arguments and handed each file name on its
+// standard input: the sound server's client library, once loaded, stays in a process
+// for good, and the clock does not carry it. Once nothing has been asked for
+// `idleCloseMs`, the helper's input is closed: it lets its sound end, lets the sound
+// server go and ends, since a connection left open wakes its process whenever the server
+// has news. A sound asked while a helper still finishes an old one ends that helper.
+// Starting the helper makes a first sound about 20 ms later than libcanberra loaded into
+// the clock itself did; `prepare`, called shortly before a strike, takes that back.
 class CanberraSound : public SoundPlayer {
   public:
-    explicit CanberraSound(int idleCloseMs = 10000);
+    // `helper`: the path of pyon-sound; `findProgramFolder() + "/pyon-sound"` by default.
+    explicit CanberraSound(int idleCloseMs = 10000, QString helper = {});
     ~CanberraSound() override;
     CanberraSound(const CanberraSound&) = delete;
     CanberraSound& operator=(const CanberraSound&) = delete;
 
     void SndPlaySound(const QByteArray& file) override;
+    // Starts the helper (it connects to the sound server) ahead of a sound.
+    void prepare() override;
 
     static constexpr const char* kDefaultEvent = "message";
 
   private:
-    static void finished(ca_context* context, uint32_t id, int error, void* self);
-    // These run on the sound thread, and only they touch what follows them.
-    void play(const QByteArray& file);
-    bool open();
-    void playDefault();
-    void closeWhenQuiet();
+    bool start();
+    void letGo();
+    static void end(QProcess*& process);
 
-    const Canberra* ca_ = nullptr;  // the library, loaded at the first sound
-    ca_context* context_ = nullptr;
-    uint32_t lastId_ = 0;  // the sound started last; only its failure brings the default
-    bool lastIsDefault_ = false;
-    int idleCloseMs_;
-    // Closes the connection once nothing has played for a while; made on the sound thread.
-    std::unique_ptr<QTimer> idle_;
-    QThread thread_;
-    QObject onThread_;  // lives on the sound thread: the calls and libcanberra's reports go to it
+    QString helper_;
+    QProcess* playing_ = nullptr;  // the helper taking the sounds
+    QProcess* ending_ = nullptr;   // a helper whose input is closed, finishing its sound
+    QObject owner_;                // parent of the helpers' processes
+    QTimer idle_;                  // closes the helper's input once nothing has played for a while
 };
 
 }  // namespace pyon

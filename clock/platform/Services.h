@@ -14,6 +14,9 @@ class SoundPlayer {
   public:
     virtual ~SoundPlayer() = default;
     virtual void SndPlaySound(const QByteArray& file) = 0;
+    // A sound is likely within a few seconds: a player that takes a while to get ready
+    // may get ready now, so the sound is not late. Nothing is heard.
+    virtual void prepare() {}
 };
 
 // Whether serial port COMn (n = 1..9) is held open by another program,

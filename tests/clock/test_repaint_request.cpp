@@ -20,6 +20,12 @@ void SendRepaint(uint32_t to) {
     const pyonproto::Atoms atoms = pyonproto::internAtoms(c);
     QVERIFY(pyonproto::send(c, atoms, to,
                             pyonproto::Message{pyonproto::pyonclock::kRepaint, 0, 0, 0, 1}));
+    // A connection closed while its last requests still wait in the socket loses them: the
+    // server drops a client that hung up without reading what it had sent (on a busy machine
+    // the server often wakes only after the close). A round trip first has the message sent.
+    pyonproto::Reply<xcb_get_input_focus_reply_t> taken(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QVERIFY(taken);
     xcb_disconnect(c);
 }
 
@@ -65,8 +71,14 @@ class RepaintRequestTest : public QObject {
             SendRepaint(id);
         else
             other.move(520, 420);
-        const bool fresh =
-            waitFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kNewDesktop; }, 5000);
+        // While a composition has the window stepped aside, the corner shows the desktop
+        // whatever the clock captures: only the window in its place shows the capture.
+        const bool fresh = waitFor(
+            [&] {
+                return x.origin(id) == kAt && DesktopProbe::pixel(kAt + kCorner) == kNewDesktop &&
+                       x.origin(id) == kAt;
+            },
+            5000);
         QCOMPARE(fresh, recomposed);
     }
 };

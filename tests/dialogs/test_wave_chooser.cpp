@@ -238,7 +238,7 @@ class WaveChooserTest : public QObject {
         QFETCH(QString, text);
         QFETCH(bool, theTone);
         if (qEnvironmentVariableIsEmpty("PYON_SINK")) QSKIP("needs the session's null sink");
-        CanberraSound sound;
+        CanberraSound sound(10000, QStringLiteral(PYON_PROGRAM_DIR "/pyon-sound"));
         Form3 form(settings_, sound);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

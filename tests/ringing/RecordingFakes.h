@@ -54,6 +54,9 @@ class Sound : public SoundPlayer {
   public:
     explicit Sound(Events& events) : events_(events) {}
     void SndPlaySound(const QByteArray& file) override { events_.add("sound " + file); }
+    // Kept apart from the events: getting ready is heard nowhere.
+    void prepare() override { preparedAt << events_.tick; }
+    QList<int> preparedAt;
 
   private:
     Events& events_;

@@ -1,7 +1,8 @@
 // The running clock strikes three at 15:00 with both stand-ins listening: the きらきら
 // stand-in hears 0x0C00 with the clock's own window, the strokes and 0x0C01; the
 // ふわっふわりん stand-in hears the pattern on each stroke. A stand-in that never reads
-// its messages leaves the clock's strokes one second apart.
+// its messages leaves the clock's strokes one second apart. The sound libraries and Qt's
+// image plugins stay out of the clock's process.
 #include <QtTest>
 
 #include "StandInProcess.h"
@@ -58,6 +59,13 @@ class ClockStrikesTest : public QObject {
         QVERIFY2(kira.waitForLines(int(kiraHears.size()), 12000),
                  qPrintable(kira.lines.join(u'|')));
         QTest::qWait(400);  // and nothing more
+        // The strokes sounded through the sound helper: the clock itself never mapped the
+        // sound libraries, nor any of Qt's image format plugins for its pictures.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(clock.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        for (const char* library : {"libcanberra", "libpulse", "libsndfile", "/imageformats/"})
+            QVERIFY2(!mapped.contains(library), library);
         clock.terminate();
         QVERIFY(clock.waitForFinished(5000));
 

@@ -183,6 +183,35 @@ class RingingTest : public QObject {
         QVERIFY(!rig.host.stopVisible);
     }
 
+    // The player gets ready in the four ticks before a minute that may ring with sound,
+    // and at no other time.
+    void soundPreparedAhead_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<int>>("minutes");  // the minutes of the day prepared for
+        QList<int> strikes;
+        for (int m = 0; m < 24 * 60; m += 30) strikes << m;
+        QTest::newRow("time signals") << "" << strikes;
+        QTest::newRow("TimeBeep off") << "TimeBeep=0" << QList<int>{};
+        QTest::newRow("TimeBeep off, an alarm at 7:15")
+            << "TimeBeep=0 AlarmSwitch=-1 AlarmTime= 715" << QList<int>{7 * 60 + 15};
+        QTest::newRow("TimeBeep off, an alarm at midnight")
+            << "TimeBeep=0 AlarmSwitch=-1 AlarmTime= 0 0" << QList<int>{0};
+    }
+    void soundPreparedAhead() {
+        QFETCH(QString, change);
+        QFETCH(QList<int>, minutes);
+        Rig rig;
+        Apply(rig, change);
+        rig.run(0, 86400);
+        QList<int> expected;
+        for (int m : minutes) {
+            const int before = (m == 0 ? 24 * 60 : m) * 60 - 2;  // second 58 of the minute before
+            for (int t = 2 * before; t < 2 * before + 4; ++t) expected << t;
+        }
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(rig.sound.preparedAt, expected);
+    }
+
     // One ringing from its start to its end, as the exact sequence of what it did.
     void ringing_data() {
         QTest::addColumn<QString>("change");  // what differs from the default settings

@@ -3,6 +3,7 @@
 // the old one short, and the quiet rule with a second process holding "COM2" open.
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QtTest>
 
@@ -17,6 +18,24 @@ using namespace pyon;
 using namespace soundrecording;
 
 namespace {
+
+// The program's sound helper, as the clock starts it from its folder.
+const QString kHelper = QStringLiteral(PYON_PROGRAM_DIR "/pyon-sound");
+
+// This process's children running the helper.
+int HelperProcesses() {
+    int n = 0;
+    QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs)) {
+        QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        // pid (comm) state ppid ...
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        n += line.contains("(pyon-sound)") && rest.size() > 1 && rest[1].toInt() == getpid();
+    }
+    return n;
+}
 
 // The streams playing into the session's sound server right now.
 int PlayingStreams() {
@@ -42,19 +61,22 @@ class SoundTest : public QObject {
         QCOMPARE(::mkfifo(QFile::encodeName(dir_.filePath("pipe.wav")).constData(), 0600), 0);
     }
 
-    // The sound library comes into the process with the first sound, not before.
-    void libraryLoadedAtFirstSound() {
-        auto loaded = [] {
-            void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_NOLOAD);
+    // The sound library never comes into the clock's process: the helper starts at the
+    // first sound and plays it.
+    void libraryStaysOutside() {
+        auto loaded = [](const char* name) {
+            void* library = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
             if (library != nullptr) dlclose(library);
             return library != nullptr;
         };
-        CanberraSound sound;
-        QVERIFY(!loaded());
+        CanberraSound sound(10000, kHelper);
+        QCOMPARE(HelperProcesses(), 0);
         const QList<int16_t> heard =
             record([&] { sound.SndPlaySound(dir_.filePath("tone.wav").toLocal8Bit()); }, 1500);
-        QVERIFY(loaded());
         QVERIFY2(loudest(heard) > kAudible, qPrintable(QString::number(loudest(heard))));
+        QCOMPARE(HelperProcesses(), 1);
+        QVERIFY(!loaded("libcanberra.so.0"));
+        QVERIFY(!loaded("libpulse.so.0"));
     }
 
     // The sound server is let go once nothing has played for a while, and the next stroke
@@ -67,7 +89,7 @@ class SoundTest : public QObject {
             pactl.waitForFinished(5000);
             return pactl.readAllStandardOutput().contains("\"PYONCLOCK\"");
         };
-        CanberraSound sound(300);
+        CanberraSound sound(300, kHelper);
         const QByteArray tone = dir_.filePath("tone.wav").toLocal8Bit();
         const QList<int16_t> first = record([&] { sound.SndPlaySound(tone); }, 300);
         QVERIFY(loudest(first) > kAudible);
@@ -89,7 +111,7 @@ class SoundTest : public QObject {
     void stroke() {
         QFETCH(QString, file);
         QFETCH(bool, theTone);
-        CanberraSound sound;
+        CanberraSound sound(10000, kHelper);
         const QByteArray name = file.isEmpty() ? QByteArray() : dir_.filePath(file).toLocal8Bit();
         const QList<int16_t> heard = record([&] { sound.SndPlaySound(name); }, 2500);
         QVERIFY2(heard.size() > kRate, "recorded");
@@ -98,10 +120,10 @@ class SoundTest : public QObject {
         QVERIFY2(theTone ? share > 0.8 : share < 0.2, qPrintable(QString::number(share)));
     }
 
-    // A new stroke cuts the sound still playing short, and no call waits for playback, nor
-    // the first for the connection to the sound server.
+    // A new stroke cuts the sound still playing short, and no call waits for playback.
     void newStrokeCancelsTheOld() {
-        CanberraSound sound;
+        CanberraSound sound(10000, kHelper);
+        // Not even the first call waits for the connection to the sound server.
         QElapsedTimer first;
         first.start();
         sound.SndPlaySound(dir_.filePath("other.wav").toLocal8Bit());
@@ -150,7 +172,7 @@ class SoundTest : public QObject {
         RingState state;
         fakes::Host host(events);
         fakes::Companions companions(events);
-        CanberraSound sound;
+        CanberraSound sound(10000, kHelper);
         ComPorts ports;
         Ringer ringer(settings, state, host, sound, ports, companions);
         QImage display(104, 98, QImage::Format_RGB32), sheet;
