@@ -14,6 +14,8 @@ Options parseOptions(int argc, char** argv, const char* usage) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hang") == 0) {
             options.hang = true;
+        } else if (std::strcmp(argv[i], "--stamp") == 0) {
+            options.stamp = true;
         } else {
             std::fputs(usage, std::strcmp(argv[i], "--help") == 0 ? stdout : stderr);
             std::exit(std::strcmp(argv[i], "--help") == 0 ? 0 : 2);
@@ -113,7 +115,13 @@ int Window::run(const std::function<void(const pyonproto::Message&)>& onMessage,
                 auto* cm = reinterpret_cast<xcb_client_message_event_t*>(event.get());
                 if (cm->type == wmProtocols_ && cm->data.data32[0] == wmDelete_) return 0;
                 if (auto m = pyonproto::decode(atoms_, *cm)) {
-                    std::printf("0x%04x %d %d\n", m->number, m->wParam, m->lParam);
+                    std::printf("0x%04x %d %d", m->number, m->wParam, m->lParam);
+                    if (stamp_) {
+                        const auto read = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            Clock::now().time_since_epoch());
+                        std::printf(" @%lld", static_cast<long long>(read.count()));
+                    }
+                    std::printf("\n");
                     std::fflush(stdout);
                     onMessage(*m);
                 }

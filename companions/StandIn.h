@@ -15,6 +15,9 @@ namespace standin {
 
 struct Options {
     bool hang = false;  // --hang: show the window, then never read an event again
+    // --stamp: each printed line ends in " @MS", the steady clock's milliseconds when the
+    // message was read, so that a reader far behind still sees when it came
+    bool stamp = false;
 };
 Options parseOptions(int argc, char** argv, const char* usage);
 
@@ -44,6 +47,8 @@ class Window {
             const std::function<void()>& onRedraw, const std::function<void()>& onTimer);
     // Asks for onTimer after `ms` milliseconds (replacing an earlier request).
     void wakeAfter(int ms);
+    // Ends each printed message with the time it was read (Options::stamp).
+    void stampLines(bool on) { stamp_ = on; }
 
     // Never reads an event again: the window stays, the messages pile up in the server.
     [[noreturn]] void hang();
@@ -59,6 +64,7 @@ class Window {
     pyonproto::Atoms atoms_;
     uint16_t width_ = 0, height_ = 0;
     bool timerArmed_ = false;
+    bool stamp_ = false;
     Clock::time_point wakeAt_{};
 };
 

@@ -12,11 +12,13 @@ namespace {
 namespace fuwa = pyonproto::fuwa;
 
 constexpr const char* kUsage =
-    "usage: pyon-fuwafuwa [--hang] [--endless] [--pattern NAME]... [--pattern-hex HEX]...\n"
+    "usage: pyon-fuwafuwa [--hang] [--stamp] [--endless] [--pattern NAME]...\n"
+    "                     [--pattern-hex HEX]...\n"
     "  A window of class TEMARI'S_FUWAFUWA titled ぴょんぴょん that offers four motion\n"
     "  patterns, answers the listing (0x0fb8, 0x0fb9), plays the pattern asked for by\n"
     "  0x0464 and prints each message it receives as 'NUMBER WPARAM LPARAM'.\n"
     "  --hang  never read a message (to show that the clock does not wait for it)\n"
+    "  --stamp  end each line with ' @MS', the steady clock's milliseconds when it was read\n"
     "  --pattern NAME, --pattern-hex HEX  offer these patterns instead (the bytes as\n"
     "          given, up to 29 of them, so a test can offer names that are not text)\n"
     "  --endless  never end the listing with -1: name after name, p0, p1, ...\n";
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.hang) window.hang();
+    window.stampLines(options.stamp);
 
     size_t next = 0;   // the next name the listing gives
     int playing = -1;  // the pattern being played, -1 when resting

@@ -9,10 +9,11 @@ namespace {
 namespace kira = pyonproto::kira;
 
 constexpr const char* kUsage =
-    "usage: pyon-kirakira [--hang]\n"
+    "usage: pyon-kirakira [--hang] [--stamp]\n"
     "  A window of class TEMARI_ChildPyonPyon that sparkles on the clock's strokes and\n"
     "  prints each message it receives as 'NUMBER WPARAM LPARAM' (0x0c02 0 0).\n"
-    "  --hang  never read a message (to show that the clock does not wait for it)\n";
+    "  --hang  never read a message (to show that the clock does not wait for it)\n"
+    "  --stamp  end each line with ' @MS', the steady clock's milliseconds when it was read\n";
 
 constexpr uint16_t kSize = 120;
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.hang) window.hang();
+    window.stampLines(options.stamp);
 
     Show show = Show::Idle;
     auto redraw = [&] {

@@ -276,14 +276,17 @@ class CaptionBarTest : public QObject {
         QVERIFY2(waitFor([&] { return TimeShownOn(d, xtermId); }, 3000), qPrintable(lastLook));
         // Too long: the caption stays, and no time is shown anywhere.
         QVERIFY(d.activate(longId));
-        QVERIFY(waitFor([&] { return d.names(xtermId) == xtermNames; }, 3000));
+        // The xterm's caption is written back, then its time taken away: both are awaited.
+        QVERIFY(waitFor([&] { return d.names(xtermId) == xtermNames && d.timeWindow().isEmpty(); },
+                        3000));
         QVERIFY(holdsFor([&] { return d.names(longId) == longNames && d.timeWindow().isEmpty(); },
                          1000));
         // Without caption bar.
         QVERIFY(d.activate(xtermId));
         QVERIFY2(waitFor([&] { return TimeShownOn(d, xtermId); }, 3000), qPrintable(lastLook));
         QVERIFY(d.activate(framelessId));
-        QVERIFY(waitFor([&] { return d.names(xtermId) == xtermNames; }, 3000));
+        QVERIFY(waitFor([&] { return d.names(xtermId) == xtermNames && d.timeWindow().isEmpty(); },
+                        3000));
         QVERIFY(holdsFor(
             [&] { return d.names(framelessId) == framelessNames && d.timeWindow().isEmpty(); },
             1000));

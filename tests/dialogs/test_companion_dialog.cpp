@@ -141,8 +141,12 @@ class CompanionDialogTest : public QObject {
         QVERIFY(waitForWindow(pyonproto::fuwa::kClass, &kFuwaTitle) != 0);
         QElapsedTimer timer;
         timer.start();
-        auto form = open();
-        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        // Made and shown without waiting for the companion's reply; the window manager's
+        // showing it takes what it takes, and the listing still waits when it is shown.
+        auto form = std::make_unique<Form5>(settings_, *profile_, link_);
+        form->show();
+        QVERIFY2(timer.elapsed() < kReplyWaitMs / 2, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QVERIFY(!form->listingDone());
         QTest::mouseClick(form->Action, Qt::LeftButton);  // the event loop runs
         QTRY_VERIFY_WITH_TIMEOUT(form->listingDone(), 3000);

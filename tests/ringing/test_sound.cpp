@@ -123,17 +123,20 @@ class SoundTest : public QObject {
     // A new stroke cuts the sound still playing short, and no call waits for playback.
     void newStrokeCancelsTheOld() {
         CanberraSound sound(10000, kHelper);
-        // The context is up once a first sound has been heard through it to its end.
+        // Not even the first call waits for the connection to the sound server.
+        QElapsedTimer first;
+        first.start();
         sound.SndPlaySound(dir_.filePath("other.wav").toLocal8Bit());
+        qint64 longestCall = first.elapsed();
+        // The context is up once a first sound has been heard through it to its end.
         QVERIFY(waitFor([] { return PlayingStreams() > 0; }, 3000));
         QVERIFY(waitFor([] { return PlayingStreams() == 0; }, 3000));
-        qint64 longestCall = 0;
         const QList<int16_t> heard = record(
             [&] {
                 QElapsedTimer call;
                 call.start();
                 sound.SndPlaySound(dir_.filePath("long.wav").toLocal8Bit());
-                longestCall = call.restart();
+                longestCall = std::max(longestCall, call.restart());
                 QTest::qWait(400);
                 call.restart();
                 sound.SndPlaySound(dir_.filePath("other.wav").toLocal8Bit());
