@@ -67,24 +67,6 @@ QProcessEnvironment unscaled() {
     return env;
 }
 
-// What the screen shows of `area`, in device pixels, read from the root window.
-QImage rootPixels(QRect area) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    QImage out;
-    pyonproto::Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(area.x()), int16_t(area.y()),
-                      uint16_t(area.width()), uint16_t(area.height()), ~0u),
-        nullptr));
-    if (r && xcb_get_image_data_length(r.get()) >= area.width() * area.height() * 4)
-        out = QImage(xcb_get_image_data(r.get()), area.width(), area.height(), area.width() * 4,
-                     QImage::Format_RGB32)
-                  .copy();
-    xcb_disconnect(c);
-    return out;
-}
-
 // Where `big` (n times the size) differs from `small` with each of its pixels an n x n
 // block; empty when it does not.
 QString blockDifference(const QImage& big, const QImage& small, int n) {

@@ -17,24 +17,6 @@ constexpr int kPose = 2;  // the one pose of the test's dance
 const QPoint kAt(200, 200);
 const QRect kRabbit(27, 5, 50, 63);  // where the rabbit stands on the digital panel
 
-// What the screen shows of `area`, read from the root window.
-QImage rootPixels(QRect area) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    QImage out;
-    pyonproto::Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(area.x()), int16_t(area.y()),
-                      uint16_t(area.width()), uint16_t(area.height()), ~0u),
-        nullptr));
-    if (r && xcb_get_image_data_length(r.get()) >= area.width() * area.height() * 4)
-        out = QImage(xcb_get_image_data(r.get()), area.width(), area.height(), area.width() * 4,
-                     QImage::Format_RGB32)
-                  .copy();
-    xcb_disconnect(c);
-    return out;
-}
-
 QImage sheet(const char* name) {
     const QString path = QStringLiteral(PYON_PROGRAM_DIR "/") + QLatin1String(name);
     return pyon::loadBitmapFile(QFile::encodeName(path))

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QScreen>
 #include <QStringList>
 #include <string>
@@ -65,6 +66,24 @@ inline bool setDesktop(QRgb colour) {
 inline QRgb screenPixel(QPoint at) {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0) & 0xffffff;
+}
+
+// What the screen shows of `area`, in device pixels, read from the root window.
+inline QImage rootPixels(QRect area) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    QImage out;
+    pyonproto::Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(area.x()), int16_t(area.y()),
+                      uint16_t(area.width()), uint16_t(area.height()), ~0u),
+        nullptr));
+    if (r && xcb_get_image_data_length(r.get()) >= area.width() * area.height() * 4)
+        out = QImage(xcb_get_image_data(r.get()), area.width(), area.height(), area.width() * 4,
+                     QImage::Format_RGB32)
+                  .copy();
+    xcb_disconnect(c);
+    return out;
 }
 
 // Waits until a window of `windowClass` (and `title`) is on the display; its id, or 0
