@@ -102,7 +102,8 @@ class WindowManagerTest : public QObject {
         if (after > 0) {
             QElapsedTimer t;
             t.start();
-            // The clock runs on its own meanwhile; nothing here waits on it.
+            // The gap between the two starts is what the row is about; the clock runs
+            // on its own meanwhile, and nothing here waits on it.
             while (t.elapsed() < after) QTest::qWait(int(after - t.elapsed()));
         }
         openbox.start();

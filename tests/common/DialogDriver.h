@@ -59,12 +59,11 @@ class MessageBoxes : public QObject {
     QMessageBox::StandardButton answer_;
 };
 
-// Runs `action`, pressing OK on every message box that comes up meanwhile (or within
-// `afterMs` after it), and answers what the boxes said.
-inline QList<SeenMessage> AnswerMessages(const std::function<void()>& action, int afterMs = 0) {
+// Runs `action`, pressing OK on every message box that comes up meanwhile, and answers
+// what the boxes said.
+inline QList<SeenMessage> AnswerMessages(const std::function<void()>& action) {
     MessageBoxes boxes;
     action();
-    if (afterMs > 0) QTest::qWait(afterMs);  // to see that no box comes (or to let one come)
     QCoreApplication::processEvents();
     return boxes.seen;
 }

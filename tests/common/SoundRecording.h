@@ -62,6 +62,8 @@ inline QList<int16_t> record(const std::function<void()>& during, int listenMs) 
         }
         raw.clear();
         during();
+        // The span recorded: the callers measure when, how loud and how long the sink
+        // played within it, silence after a sound included.
         QTest::qWait(listenMs);
         parec.terminate();
         parec.waitForFinished();
