@@ -15,11 +15,7 @@ namespace {
 // laid with AND white, so that drawing them changes nothing.
 QImage loadPicture(const QString& name, QSize size, QRect whitePart) {
     QImage image = loadBitmapFile(QFile::encodeName(name)).value_or(QImage());
-    if (image.isNull()) {
-        QFile embedded(QStringLiteral(":/assets/") + name);
-        if (embedded.open(QIODevice::ReadOnly))
-            image = decodeBitmap(embedded.readAll()).value_or(QImage());
-    }
+    if (image.isNull()) image = shippedBitmap(name).value_or(QImage());
     if (image.isNull()) {
         image = QImage(size, QImage::Format_RGB32);
         image.fill(Qt::black);

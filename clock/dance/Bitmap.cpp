@@ -1,5 +1,6 @@
 #include "dance/Bitmap.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <bit>
 #include <cstdint>
@@ -268,6 +269,12 @@ std::optional<QImage> loadBitmapFile(const QByteArray& name) {
     std::optional<QByteArray> bytes = readRegularFile(name, kMaxBitmapFileBytes);
     if (!bytes) return std::nullopt;
     return decodeBitmap(*bytes);
+}
+
+std::optional<QImage> shippedBitmap(const QString& name) {
+    QFile embedded(QStringLiteral(":/assets/") + name);
+    if (!embedded.open(QIODevice::ReadOnly)) return std::nullopt;
+    return decodeBitmap(embedded.readAll());
 }
 
 }  // namespace pyon

@@ -27,4 +27,8 @@ std::optional<QImage> decodeBitmap(QByteArrayView file);
 // Only regular files up to kMaxBitmapFileBytes are read.
 std::optional<QImage> loadBitmapFile(const QByteArray& name);
 
+// The copy built into the program of a picture it ships (its resource ":/assets/NAME"),
+// decoded as above; nothing when the program carries no such copy.
+std::optional<QImage> shippedBitmap(const QString& name);
+
 }  // namespace pyon

@@ -20,8 +20,7 @@ namespace {
 std::optional<QImage> shippedPicture(const QByteArray& name) {
     for (const char* shipped : {"PYONDATA.BMP", "PYONBLUE.BMP"}) {
         if (name.compare(shipped, Qt::CaseInsensitive) != 0) continue;
-        QFile embedded(QStringLiteral(":/assets/") + QLatin1String(shipped));
-        if (embedded.open(QIODevice::ReadOnly)) return decodeBitmap(embedded.readAll());
+        return shippedBitmap(QLatin1String(shipped));
     }
     return std::nullopt;
 }

@@ -28,10 +28,7 @@ constexpr int kNameRole = Qt::UserRole;
 QPixmap buttonPicture(const QString& name) {
     // The program's folder is the current folder.
     std::optional<QImage> picture = loadBitmapFile(QFile::encodeName(name));
-    if (!picture) {
-        QFile embedded(QStringLiteral(":/assets/") + name);
-        if (embedded.open(QIODevice::ReadOnly)) picture = decodeBitmap(embedded.readAll());
-    }
+    if (!picture) picture = shippedBitmap(name);
     return picture ? QPixmap::fromImage(*picture) : QPixmap();
 }
 
