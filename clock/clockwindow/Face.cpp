@@ -190,7 +190,9 @@ void ReadoutGlyphs::draw(QImage& surface, const TimeOfDay& now) const {
     formatReadout(text, now);
     // Black is 0xff000000 on the RGB32 and ARGB32 surfaces only.
     const QImage::Format format = surface.format();
-    bool laid = exact_ && surface.devicePixelRatio() == 1.0 && fits(font_, surface) &&
+    bool laid = exact_ && surface.devicePixelRatio() == 1.0 &&
+                surface.dotsPerMeterX() == dotsPerMeterX_ &&
+                surface.dotsPerMeterY() == dotsPerMeterY_ &&
                 (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
                  format == QImage::Format_ARGB32_Premultiplied);
     for (const char* c = text; laid && *c != 0; ++c) laid = (*c >= '0' && *c <= '9') || *c == ':';

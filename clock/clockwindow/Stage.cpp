@@ -87,7 +87,8 @@ void Stage::drawReadout(const TimeOfDay& now) {
         program_.chooseReadoutFont(*program_.ReadoutFont);
         program_.chooseReadoutFont = nullptr;
     }
-    const QFont font = program_.ReadoutFont ? *program_.ReadoutFont : QFont();
+    static const QFont kDefaultFont;
+    const QFont& font = program_.ReadoutFont ? *program_.ReadoutFont : kDefaultFont;
     if (!readoutGlyphs_ || !readoutGlyphs_->fits(font, DisplayArea))
         readoutGlyphs_.emplace(font, DisplayArea);
     readoutGlyphs_->draw(DisplayArea, now);
