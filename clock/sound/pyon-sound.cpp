@@ -38,8 +38,10 @@ void playDefault() {
     if (context == nullptr) return;
     const uint32_t id = nextId();
     lastIsDefault = true;
+    // Kept in the sound server's sample cache after its first playing: a stroke after that
+    // is one request, with no file to find and decode and no stream to feed.
     ca_context_play(context, id, CA_PROP_EVENT_ID, kDefaultEvent, CA_PROP_MEDIA_ROLE, "event",
-                    nullptr);
+                    CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
 }
 
 // Runs on libcanberra's own thread when a sound has ended, failed or been cancelled.

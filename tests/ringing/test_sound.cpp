@@ -39,6 +39,20 @@ QList<int> HelperPids() {
 }
 int HelperProcesses() { return int(HelperPids().size()); }
 
+// The names in the session's sound server's sample cache.
+QByteArrayList CachedSamples() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("samples")});
+    if (!pactl.waitForFinished(3000) || pactl.exitCode() != 0) return {};
+    QByteArrayList names;
+    for (const QByteArray& line : pactl.readAllStandardOutput().split('\n')) {
+        const QByteArrayList fields = line.split('\t');
+        if (fields.size() > 1) names.append(fields[1]);
+    }
+    return names;
+}
+
 // The streams playing into the session's sound server right now.
 int PlayingStreams() {
     QProcess pactl;
@@ -144,6 +158,9 @@ class SoundTest : public QObject {
         QVERIFY2(loudest(heard) > kAudible, qPrintable(QString::number(loudest(heard))));
         const double share = toneShare(heard, 1000);
         QVERIFY2(theTone ? share > 0.8 : share < 0.2, qPrintable(QString::number(share)));
+        // The default sound stays in the server's sample cache: the next stroke is played
+        // from there, with nothing decoded or streamed by the helper.
+        if (!theTone) QVERIFY(CachedSamples().contains(CanberraSound::kDefaultEvent));
     }
 
     // A new stroke cuts the sound still playing short, and no call waits for playback.
