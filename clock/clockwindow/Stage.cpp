@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QPainter>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "dance/Bitmap.h"
 #include "dance/DancePlayer.h"
@@ -37,8 +40,8 @@ Stage::Stage(Program& program, Services& services, RingState& ring, ClockWindow&
     DisplayArea = desktop_.sharedImage(121, 129);
     DisplayArea.fill(Qt::white);
     Buff = DisplayArea.copy();
-    program_.PyonData =
-        loadPicture(QStringLiteral("PYONDATA.BMP"), QSize(520, 325), QRect(208, 0, 208, 325));
+    program_.PyonData = PoseSheet(
+        loadPicture(QStringLiteral("PYONDATA.BMP"), QSize(520, 325), QRect(208, 0, 208, 325)));
     Watch = loadPicture(QStringLiteral("WATCH.BMP"), QSize(208, 196), QRect(0, 98, 104, 98));
 }
 
@@ -99,7 +102,15 @@ void Stage::showDisplayArea(int width, int height) {
     window_.putPicture(DisplayArea, width, height);
 }
 
-bool Stage::loadDance() { return LoadDance(program_.settings, program_.dance, program_.PyonData); }
+bool Stage::loadDance() {
+    const bool loaded = LoadDance(program_.settings, program_.dance, program_.PyonData);
+#if defined(__GLIBC__)
+    // Reading the dance and its picture leaves freed memory amid the heap, which the
+    // allocator would keep for the rest of the run (RandomDanceChange does the same).
+    malloc_trim(0);
+#endif
+    return loaded;
+}
 
 void Stage::randomDanceChange() {
     RandomDanceChange(program_.settings, program_.dance, program_.PyonData,
