@@ -42,7 +42,8 @@ Stage::Stage(Program& program, Services& services, RingState& ring, ClockWindow&
     Buff = DisplayArea.copy();
     program_.PyonData = PoseSheet(
         loadPicture(QStringLiteral("PYONDATA.BMP"), QSize(520, 325), QRect(208, 0, 208, 325)));
-    Watch = loadPicture(QStringLiteral("WATCH.BMP"), QSize(208, 196), QRect(0, 98, 104, 98));
+    Watch = compactFaceSheet(
+        loadPicture(QStringLiteral("WATCH.BMP"), QSize(208, 196), QRect(0, 98, 104, 98)));
 }
 
 void Stage::grabScreen(int x, int y, int width, int height) {
