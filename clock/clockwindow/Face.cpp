@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "clockwindow/HandEnds.h"
+
 namespace pyon {
 namespace {
 
@@ -13,9 +15,7 @@ constexpr int kCellWidth = 104;
 constexpr int kCellHeight = 98;
 
 QPoint handEnd(QPoint centre, int length, double degrees) {
-    const double a = degrees * std::numbers::pi / 180.0;
-    return centre +
-           QPoint(int(std::lround(length * std::cos(a))), int(std::lround(length * std::sin(a))));
+    return centre + handOffset(length, degrees);
 }
 
 void plot(QImage& surface, int x, int y, QRgb colour) {

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "clockwindow/Face.h"
+#include "clockwindow/HandEnds.h"
 #include "startup/Startup.h"
 
 using namespace pyon;
@@ -205,6 +206,28 @@ class FaceTest : public QObject {
         QVERIFY(!hours.isEmpty() && !seconds.isEmpty());
         QVERIFY(hours.right() < seconds.left());
         QVERIFY(hours.right() < Ink(morning).center().x() - 10);
+    }
+
+    // The table of the hands' ends holds what the C library gives for every angle each hand
+    // takes in a day, ties at half a pixel included; other angles and lengths are worked out.
+    void handEndsAsTheLibraryHasThem() {
+        auto worked = [](int length, double degrees) {
+            const double a = degrees * std::numbers::pi / 180.0;
+            return QPoint(int(std::lround(length * std::cos(a))),
+                          int(std::lround(length * std::sin(a))));
+        };
+        for (int hour = 0; hour < 24; ++hour)
+            for (int minute = 0; minute < 60; ++minute) {
+                const HandAngleSet angles = HandAngles(hour, minute, minute);
+                for (auto [length, degrees] :
+                     {std::pair{25, drawnHourAngle(angles)}, std::pair{35, angles.MinuteAngle},
+                      std::pair{40, angles.SecondAngle}})
+                    QCOMPARE(handOffset(length, degrees), worked(length, degrees));
+            }
+        for (auto [length, degrees] :
+             {std::pair{25, 17.25}, std::pair{30, 60.0}, std::pair{35, -87.0}, std::pair{40, 630.0},
+              std::pair{25, -90.5}, std::pair{35, 1e300}})
+            QCOMPARE(handOffset(length, degrees), worked(length, degrees));
     }
 
     void laysTheFaceByClockForm_data() {
