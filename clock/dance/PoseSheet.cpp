@@ -125,11 +125,45 @@ void PoseSheet::draw(QImage& surface, int n, QPoint at) const {
     // A Format_RGB32 pixel is opaque already, so OR-ing in the picture's black changes nothing.
     const bool keepIsNothing = surface.format() == QImage::Format_RGB32;
 
-    // The part of each row that lies on the surface, in the cell's columns.
-    const int from = target.left() - at.x(), to = target.right() + 1 - at.x();
     const qsizetype stride = surface.bytesPerLine();
     uchar* line = surface.bits() + target.top() * stride;
-    for (int row = target.top() - at.y(); row <= target.bottom() - at.y(); ++row, line += stride) {
+    const int firstRow = target.top() - at.y(), lastRow = target.bottom() - at.y();
+    if (target.size() == QSize(cell.width, cell.height)) {
+        // The whole cell lies on the surface, as it always does in the clock.
+        for (int row = firstRow; row <= lastRow; ++row, line += stride) {
+            uint32_t* d = reinterpret_cast<uint32_t*>(line) + at.x();
+            const Run* run = runs_.data() + rowStarts_[cell.firstRow + row];
+            const Run* end = runs_.data() + rowStarts_[cell.firstRow + row + 1];
+            for (; run != end; ++run) {
+                uint32_t* to = d + run->x;
+                const int n = run->length;
+                switch (run->kind) {
+                    case Fill:
+                        for (int x = 0; x < n; ++x) to[x] = run->value;
+                        break;
+                    case Copy: {
+                        const uint32_t* from = pixels_.data() + run->value;
+                        for (int x = 0; x < n; ++x) to[x] = from[x];
+                        break;
+                    }
+                    case Keep:
+                        if (!keepIsNothing)
+                            for (int x = 0; x < n; ++x) to[x] |= kOpaque;
+                        break;
+                    case General: {
+                        const uint32_t* mp = pairs_.data() + run->value;
+                        for (int x = 0; x < n; ++x) to[x] = (to[x] & mp[2 * x]) | mp[2 * x + 1];
+                        break;
+                    }
+                }
+            }
+        }
+        return;
+    }
+
+    // The part of each row that lies on the surface, in the cell's columns.
+    const int from = target.left() - at.x(), to = target.right() + 1 - at.x();
+    for (int row = firstRow; row <= lastRow; ++row, line += stride) {
         uint32_t* d = reinterpret_cast<uint32_t*>(line) + at.x();
         const Run* run = runs_.data() + rowStarts_[cell.firstRow + row];
         const Run* end = runs_.data() + rowStarts_[cell.firstRow + row + 1];
