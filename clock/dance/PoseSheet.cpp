@@ -12,7 +12,23 @@ constexpr QSize kCell(50, 63);
 constexpr uint32_t kOpaque = 0xff000000u;
 
 // A run of one colour shorter than this is copied with its neighbours instead.
-constexpr int kShortestFill = 3;
+constexpr int kShortestFill = 8;
+
+// Four pixels at a time where the compiler has vector instructions (plain words elsewhere).
+typedef uint32_t Quad __attribute__((vector_size(16)));
+
+void fillRun(uint32_t* to, int n, uint32_t value) {
+    const Quad v = {value, value, value, value};
+    int x = 0;
+    for (; x + 4 <= n; x += 4) std::memcpy(to + x, &v, sizeof v);
+    for (; x < n; ++x) to[x] = value;
+}
+
+void copyRun(uint32_t* to, const uint32_t* from, int n) {
+    int x = 0;
+    for (; x + 4 <= n; x += 4) std::memcpy(to + x, from + x, sizeof(Quad));
+    for (; x < n; ++x) to[x] = from[x];
+}
 
 qint64 nextKey() {
     static std::atomic<qint64> last{0};
@@ -139,13 +155,11 @@ void PoseSheet::draw(QImage& surface, int n, QPoint at) const {
                 const int n = run->length;
                 switch (run->kind) {
                     case Fill:
-                        for (int x = 0; x < n; ++x) to[x] = run->value;
+                        fillRun(to, n, run->value);
                         break;
-                    case Copy: {
-                        const uint32_t* from = pixels_.data() + run->value;
-                        for (int x = 0; x < n; ++x) to[x] = from[x];
+                    case Copy:
+                        copyRun(to, pixels_.data() + run->value, n);
                         break;
-                    }
                     case Keep:
                         if (!keepIsNothing)
                             for (int x = 0; x < n; ++x) to[x] |= kOpaque;

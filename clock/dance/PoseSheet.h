@@ -17,7 +17,7 @@ namespace pyon {
 //   - a run where the mask is white and the picture black leaves the surface as it is;
 //   - any other pixel keeps its mask and picture and is drawn with AND and OR.
 // So any sheet draws exactly as (d AND m) OR p on its whole 32-bit pixels, in a small part
-// of the memory of the decoded picture (the shipped sheets: about 50 kB against 660).
+// of the memory of the decoded picture (the shipped sheets: about 80 kB against 660).
 class PoseSheet {
   public:
     static constexpr int kPoses = 20;
