@@ -174,13 +174,33 @@ QPoint X11Desktop::deviceOrigin(WindowId window) {
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
 }
 
-bool X11Desktop::sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const {
-    if (window != onWindowId_ || onWindow_.size() != QSize(width, height)) return false;
-    for (int y = 0; y < height; ++y) {
-        if (std::memcmp(image.constScanLine(y), onWindow_.constScanLine(y), size_t(width) * 4) != 0)
-            return false;
+bool X11Desktop::keepAsOnWindow(WindowId window, const QImage& image, int width, int height) {
+    const size_t rowBytes = size_t(width) * 4;
+    const uchar* from = image.constBits();
+    const qsizetype fromStride = image.bytesPerLine();
+    if (window != onWindowId_ || onWindow_.size() != QSize(width, height)) {
+        // Kept in a picture of its own, made once: the tick allocates nothing.
+        if (onWindow_.size() != QSize(width, height))
+            onWindow_ = QImage(width, height, QImage::Format_RGB32);
+        onWindowId_ = window;
+        uchar* to = onWindow_.bits();
+        for (int y = 0; y < height; ++y)
+            std::memcpy(to + y * onWindow_.bytesPerLine(), from + y * fromStride, rowBytes);
+        return true;
     }
-    return true;
+    // One pass over both: a row is written only where it changed.
+    uchar* to = onWindow_.bits();
+    const qsizetype toStride = onWindow_.bytesPerLine();
+    bool changed = false;
+    for (int y = 0; y < height; ++y) {
+        const uchar* now = from + y * fromStride;
+        uchar* was = to + y * toStride;
+        if (std::memcmp(now, was, rowBytes) != 0) {
+            std::memcpy(was, now, rowBytes);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 QPoint X11Desktop::toLogical(QPoint device) const {
@@ -223,13 +243,7 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
         return true;
     }
     // Half the ticks of a second draw what the window already shows.
-    if (sameAsOnWindow(window, image, width, height)) return true;
-    // Kept in a picture of its own, made once: the tick allocates nothing.
-    if (onWindow_.size() != QSize(width, height))
-        onWindow_ = QImage(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(onWindow_.scanLine(y), image.constScanLine(y), size_t(width) * 4);
-    onWindowId_ = window;
+    if (!keepAsOnWindow(window, image, width, height)) return true;
     if (shm_ != nullptr && image.constBits() == shm_->memory) {
         // The server reads the pixels while it carries the request out; the tick does not
         // touch the image again before its next firing, half a second later.

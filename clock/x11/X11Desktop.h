@@ -105,7 +105,9 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     bool managed(WindowId window);  // a window manager has taken the window on
     void watchStacking(uint32_t mask);
     void takeStackingNews();
-    bool sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const;
+    // Makes onWindow_ the top left width x height of `image`, as shown on `window`; false
+    // when it held exactly that already.
+    bool keepAsOnWindow(WindowId window, const QImage& image, int width, int height);
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
