@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -12,10 +13,24 @@ namespace {
 constexpr int kCellWidth = 104;
 constexpr int kCellHeight = 98;
 
-QPoint handEnd(QPoint centre, int length, double degrees) {
-    const double a = degrees * std::numbers::pi / 180.0;
-    return centre +
-           QPoint(int(std::lround(length * std::cos(a))), int(std::lround(length * std::sin(a))));
+// The end of a hand `length` long at `degrees`, from `centre`; `hand` 0, 1 or 2.
+QPoint handEnd(QPoint centre, int length, double degrees, size_t hand) {
+    // Each hand keeps its angle for a second or a minute, so its end is worked out again
+    // only when the angle or the length changed since it was last asked for.
+    struct Last {
+        int length = -1;
+        double degrees = 0;
+        QPoint offset;
+    };
+    thread_local std::array<Last, 3> last;
+    Last& known = last[hand % last.size()];
+    if (known.length != length || known.degrees != degrees) {
+        const double a = degrees * std::numbers::pi / 180.0;
+        known = {
+            length, degrees,
+            QPoint(int(std::lround(length * std::cos(a))), int(std::lround(length * std::sin(a))))};
+    }
+    return centre + known.offset;
 }
 
 // A 32-bit surface's pixels, reached through one pointer: the image detaches once, not
@@ -58,16 +73,17 @@ void line3(const Pixels& surface, QPoint from, QPoint to, QRgb colour) {
     if (box.isEmpty()) return;
     const int vx = to.x() - from.x(), vy = to.y() - from.y();
     const int len2 = vx * vx + vy * vy;
-    // Every such pixel lies within 1.5 of the line through both points, |p x v| <= 1.5 |v|:
-    // in a row, a run of columns, taken a column wider at both sides.
-    const double reach = 1.5 * std::sqrt(double(len2));
+    // Every such pixel lies within 1.5 of the line through both points, |p x v| <= 1.5 |v|
+    // < reach: in a row, a run of columns, taken a column wider at both sides for the
+    // divisions' rounding.
+    const int reach = int(1.5 * std::sqrt(double(len2))) + 1;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const int py = y - from.y();
         int left = box.left(), right = box.right();
         if (vy != 0) {
-            const double a = (py * vx - reach) / vy, b = (py * vx + reach) / vy;
-            left = std::max(left, from.x() + int(std::floor(std::min(a, b))) - 1);
-            right = std::min(right, from.x() + int(std::ceil(std::max(a, b))) + 1);
+            const int a = (py * vx - reach) / vy, b = (py * vx + reach) / vy;
+            left = std::max(left, from.x() + std::min(a, b) - 1);
+            right = std::min(right, from.x() + std::max(a, b) + 1);
         }
         QRgb* row = surface.row(y);
         for (int x = left; x <= right; ++x) {
@@ -107,9 +123,9 @@ void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre) {
     // Drawn pixel by pixel: no antialiasing, and no painter to set up twice a second.
     if (surface.depth() != 32) return;
     const Pixels pixels(surface);
-    line1(pixels, centre, handEnd(centre, 40, angles.SecondAngle), 0xff000000);
-    drawHand(pixels, centre, handEnd(centre, 35, angles.MinuteAngle), qRgb(190, 0, 0));
-    drawHand(pixels, centre, handEnd(centre, 25, drawnHourAngle(angles)), qRgb(0, 0, 190));
+    line1(pixels, centre, handEnd(centre, 40, angles.SecondAngle, 0), 0xff000000);
+    drawHand(pixels, centre, handEnd(centre, 35, angles.MinuteAngle, 1), qRgb(190, 0, 0));
+    drawHand(pixels, centre, handEnd(centre, 25, drawnHourAngle(angles), 2), qRgb(0, 0, 190));
 }
 
 int readoutDigitPitch(const QFontMetrics& metrics) {
