@@ -143,9 +143,18 @@ namespace {
 constexpr int kReadoutLeft = 22;
 constexpr int kReadoutTop = 70;  // TextOut placed the top of the text cell, not the baseline
 
-// "HH:MM:SS" into `text` (at least 9 bytes).
+// "HH:MM:SS" into `text` (at least 16 bytes).
 void formatReadout(char* text, const TimeOfDay& now) {
-    std::snprintf(text, 16, "%02d:%02d:%02d", now.hour % 100, now.minute % 100, now.second % 100);
+    const int parts[3] = {now.hour % 100, now.minute % 100, now.second % 100};
+    if (parts[0] < 0 || parts[1] < 0 || parts[2] < 0) {
+        std::snprintf(text, 16, "%02d:%02d:%02d", parts[0], parts[1], parts[2]);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        text[3 * i] = char('0' + parts[i] / 10);
+        text[3 * i + 1] = char('0' + parts[i] % 10);
+        text[3 * i + 2] = i < 2 ? ':' : '\0';
+    }
 }
 
 // Every digit keeps one pitch, as in the half-width faces the read-out was drawn for, so a
@@ -250,6 +259,7 @@ void ReadoutGlyphs::draw(QImage& surface, const TimeOfDay& now) const {
         drawReadout(surface, font_, now);
         return;
     }
+    const Pixels pixels(surface);
     const int baseline = kReadoutTop + ascent_;
     int x = kReadoutLeft;
     for (const char* c = text; *c != 0; ++c) {
@@ -261,7 +271,7 @@ void ReadoutGlyphs::draw(QImage& surface, const TimeOfDay& now) const {
             const int from = std::max(pen + run.dx, 0);
             const int to = std::min(pen + run.dx + run.length, surface.width());
             if (from >= to) continue;
-            auto* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
+            QRgb* row = pixels.row(y);
             std::fill(row + from, row + to, QRgb(0xff000000));
         }
     }
