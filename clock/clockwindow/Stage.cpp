@@ -1,6 +1,9 @@
 #include "clockwindow/Stage.h"
 
+#include <malloc.h>
+
 #include <QFile>
+#include <QFont>
 #include <QPainter>
 
 #include "dance/Bitmap.h"
@@ -94,8 +97,16 @@ void Stage::drawReadout(const TimeOfDay& now) {
     }
     static const QFont kDefaultFont;
     const QFont& font = program_.ReadoutFont ? *program_.ReadoutFont : kDefaultFont;
-    if (!readoutGlyphs_ || !readoutGlyphs_->fits(font, DisplayArea))
+    if (!readoutGlyphs_ || !readoutGlyphs_->fits(font, DisplayArea)) {
         readoutGlyphs_.emplace(font, DisplayArea);
+        // Laid from its pictures, the read-out needs its face no more: Qt's cache of the
+        // faces it loaded lets them go (a Japanese face holds over a megabyte of tables and
+        // as much of its file), and loads one again when anything draws text.
+        if (readoutGlyphs_->exact()) {
+            QFont::cleanup();
+            malloc_trim(0);
+        }
+    }
     readoutGlyphs_->draw(DisplayArea, now);
 }
 

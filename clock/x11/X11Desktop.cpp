@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QThread>
 #include <algorithm>
 #include <cstdlib>
@@ -98,6 +99,7 @@ X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
 X11Desktop::~X11Desktop() {
     if (c_ != nullptr && QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeNativeEventFilter(this);
+    watchReadable_.reset();
     if (watch_ != nullptr) xcb_disconnect(watch_);
     if (c_ != nullptr && gc_ != 0) xcb_free_gc(c_, gc_);
     for (Shm* shm : {shm_, spareShm_}) {
@@ -124,7 +126,7 @@ WindowId X11Desktop::topWindow() {
     if (c_ == nullptr) return 0;
     // The order is read from the root's children, so their changes are the news.
     if (stackingMask_ == 0) watchStacking(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
-    takeStackingNews();
+    takeStackingNews(false);
     if (!stackingKnown_) {
         top_ = readTopWindow();
         stackingKnown_ = stackingMask_ != 0;
@@ -144,17 +146,30 @@ void X11Desktop::watchStacking(uint32_t mask) {
         xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
     stackingMask_ = mask;
     stackingKnown_ = false;
+    // What arrives later wakes the event loop, which reads it; the replies waited for on
+    // watch_ may have read news too, which the next look finds in the connection's queue.
+    if (!watchReadable_) {
+        watchReadable_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(watch_),
+                                                           QSocketNotifier::Read);
+        QObject::connect(watchReadable_.get(), &QSocketNotifier::activated, watchReadable_.get(),
+                         [this] { takeStackingNews(true); });
+    }
+    watchReadable_->setEnabled(true);
 }
 
-// Reads what the root told since the last look, without waiting for anything.
-void X11Desktop::takeStackingNews() {
+void X11Desktop::takeStackingNews(bool fromSocket) {
     if (stackingMask_ == 0) return;
     if (xcb_connection_has_error(watch_) != 0) {
+        // A broken connection stays readable; it is opened again at the next look.
+        if (watchReadable_) watchReadable_->setEnabled(false);
         stackingMask_ = 0;
         stackingKnown_ = false;
         return;
     }
-    while (pyonproto::Event e{xcb_poll_for_event(watch_)}) {
+    auto next = [&] {
+        return fromSocket ? xcb_poll_for_event(watch_) : xcb_poll_for_queued_event(watch_);
+    };
+    while (pyonproto::Event e{next()}) {
         const uint8_t type = e->response_type & 0x7f;
         if (type == XCB_PROPERTY_NOTIFY) {
             if (reinterpret_cast<const xcb_property_notify_event_t*>(e.get())->atom == stacking_)
@@ -384,6 +399,8 @@ bool X11Desktop::viewable(WindowId window) {
 
 bool X11Desktop::openWatch() {
     if (watch_ != nullptr && xcb_connection_has_error(watch_) == 0) return true;
+    // The notifier watches the old connection's socket, whose number may come back.
+    watchReadable_.reset();
     if (watch_ != nullptr) xcb_disconnect(watch_);
     watch_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(watch_) == 0) return true;

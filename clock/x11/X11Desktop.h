@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
+#include <memory>
 
 #include "platform/Desktop.h"
+
+class QSocketNotifier;
 
 namespace pyon::x11 {
 
@@ -35,7 +38,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // order): the topmost mapped one that holds a client, a frame standing for the client
     // inside it; override-redirect windows (menus, tooltips) are not clients. Read again
     // only after the root told that a child of it was restacked, mapped, unmapped, created
-    // or destroyed.
+    // or destroyed. The root's news is heard by the event loop, so a tick that finds none
+    // makes no system call.
     WindowId topWindow() override;
     // Back on top of its siblings; X never activates or focuses a window it raises.
     void raiseWithoutActivating(WindowId window) override;
@@ -106,7 +110,9 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     bool holdsClient(xcb_window_t window, int depth, xcb_window_t* client);
     bool managed(WindowId window);  // a window manager has taken the window on
     void watchStacking(uint32_t mask);
-    void takeStackingNews();
+    // What the root told since the last look, without waiting: from what watch_ has
+    // already read, and with `fromSocket` also from what waits unread on its socket.
+    void takeStackingNews(bool fromSocket);
     // Whether the top left width x height of `image` differs from what `window` shows from
     // the last put (all of it when the window may show something else), which the image's
     // pixels then count as.
@@ -124,6 +130,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     xcb_atom_t netWmStateAbove_ = XCB_NONE;
     int shape_ = -1;                     // whether the server has SHAPE; -1 not asked yet
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
+    // Tells when watch_'s socket has something to read, while the stacking order is watched.
+    std::unique_ptr<QSocketNotifier> watchReadable_;
     bool aside_ = false;
     // The stacking order as last read, and what watch_ has asked the root to tell of it.
     uint32_t stackingMask_ = 0;

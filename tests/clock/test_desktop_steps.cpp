@@ -105,6 +105,31 @@ class DesktopStepsTest : public QObject {
         desktop.stepAside(id, QRect(200, 100, 104, 98));
         QCOMPARE(probe.origin(id), before);
     }
+
+    // The top of the stacking order as the tick asks for it, kept from one look to the
+    // next: the root's news of each change reaches it while the program's events run.
+    void topWindowFollowsTheStacking() {
+        pyon::x11::X11Desktop desktop;
+        QWidget clock, other;
+        clock.setGeometry(QRect(100, 60, 104, 98));
+        other.setGeometry(QRect(50, 30, 300, 200));
+        clock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&clock));
+        const uint32_t clockId = uint32_t(clock.winId()), otherId = uint32_t(other.winId());
+        auto becomes = [&](uint32_t id) {
+            return waitFor([&] { return desktop.topWindow() == id; }, 5000);
+        };
+        QVERIFY(becomes(clockId));
+
+        other.show();
+        QVERIFY2(becomes(otherId), "mapped over it");
+        desktop.raiseWithoutActivating(clockId);
+        QVERIFY2(becomes(clockId), "raised again");
+        other.raise();
+        QVERIFY2(becomes(otherId), "the other raised");
+        other.hide();
+        QVERIFY2(becomes(clockId), "the other unmapped");
+    }
 };
 
 // The same picture twice: the second put may send nothing only while the window still

@@ -1,6 +1,7 @@
 // The real clock on the digital face, on a real X display: at each time of a table, every
 // picture its window shows once the rabbit is on it is the one painted for that moment
-// (the panel, the rabbit's pose and the read-out drawn by the painter), pixel for pixel.
+// (the panel, the rabbit's pose and the read-out drawn by the painter), pixel for pixel;
+// and once it shows them, the clock holds the read-out's face open no more.
 #include <xcb/xcb.h>
 
 #include <QtTest>
@@ -22,6 +23,21 @@ QImage sheet(const char* name) {
     return pyon::loadBitmapFile(QFile::encodeName(path))
         .value_or(QImage())
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// The font files a process has mapped (FreeType maps each face it holds open).
+QStringList mappedFontFiles(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return {QStringLiteral("(no maps)")};
+    QStringList files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        for (const char* ending : {".ttf", ".ttc", ".otf", ".otc", ".pfb", ".pcf", ".pcf.gz"})
+            if (line.contains('/') && path.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+                files << path;
+    }
+    files.removeDuplicates();
+    return files;
 }
 
 bool samePixels(const QImage& a, const QImage& b, QRect area) {
@@ -136,6 +152,10 @@ class ReadoutWindowTest : public QObject {
         QVERIFY2(seen.size() >= 2,
                  qPrintable(QStringLiteral("%1 of the seconds shown").arg(seen.size())));
         QVERIFY(seen[1] > seen[0]);
+        // Laid from its pictures, the read-out holds no face open (a Japanese one holds
+        // megabytes).
+        const QStringList fonts = mappedFontFiles(clock.process.processId());
+        QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QStringLiteral(", "))));
     }
 };
 
