@@ -204,9 +204,10 @@ void Form1::showPicture(const QImage& picture) {
     if (isVisible()) repaint();
 }
 
-void Form1::putPicture(const QImage& picture, int width, int height) {
+void Form1::putPicture(const QImage& picture, int width, int height, const QImage* previous) {
     shown_ = &picture;
-    if (isVisible() && !desktop_.putImage(clockWindow(), picture, width, height)) repaint();
+    if (isVisible() && !desktop_.putImage(clockWindow(), picture, width, height, previous))
+        repaint();
 }
 
 void Form1::clearWindow(const QImage& picture) {

@@ -43,6 +43,8 @@ Stage::Stage(Program& program, Services& services, RingState& ring, ClockWindow&
     DisplayArea = desktop_.sharedImage(121, 129);
     DisplayArea.fill(Qt::white);
     Buff = DisplayArea.copy();
+    previousArea_ = desktop_.sharedImage(121, 129);
+    previousArea_.fill(Qt::white);
     program_.PyonData = PoseSheet(
         loadPicture(QStringLiteral("PYONDATA.BMP"), QSize(520, 325), QRect(208, 0, 208, 325)));
     Watch = compactFaceSheet(
@@ -78,6 +80,9 @@ bool Stage::shapeToFace(int16_t ClockForm, bool whole) {
 void Stage::clearWindow() { window_.clearWindow(*shown_); }
 
 void Stage::copyBuffToDisplayArea(int width, int height) {
+    // Each tick draws on the other of the two, so that the picture the window shows stays
+    // as it was put, to compare the new one with.
+    std::swap(DisplayArea, previousArea_);
     BitBlt(DisplayArea, 0, 0, width, height, Buff, 0, 0, Rop::Copy);
 }
 
@@ -111,7 +116,7 @@ void Stage::drawReadout(const TimeOfDay& now) {
 
 void Stage::showDisplayArea(int width, int height) {
     shown_ = &DisplayArea;
-    window_.putPicture(DisplayArea, width, height);
+    window_.putPicture(DisplayArea, width, height, &previousArea_);
 }
 
 bool Stage::loadDance() {

@@ -75,6 +75,48 @@ QRect Difference(const QImage& a, const QImage& b) {
     return r;
 }
 
+// The hands from their plain definition, in floating point and one pixel at a time: the
+// thin line as Bresenham steps it, a wide one every pixel whose distance from the segment
+// is at most 1.5.
+QPoint RefEnd(QPoint centre, int length, double degrees) {
+    const double a = degrees * std::numbers::pi / 180.0;
+    return centre +
+           QPoint(int(std::lround(length * std::cos(a))), int(std::lround(length * std::sin(a))));
+}
+void RefLine1(QImage& image, QPoint from, QPoint to, QRgb colour) {
+    int x = from.x(), y = from.y();
+    const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
+    const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
+    for (int err = dx + dy;;) {
+        if (image.rect().contains(x, y)) image.setPixel(x, y, colour);
+        if (x == to.x() && y == to.y()) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x += sx;
+        if (e2 <= dx) err += dx, y += sy;
+    }
+}
+void RefLine3(QImage& image, QPoint from, QPoint to, QRgb colour) {
+    const double vx = to.x() - from.x(), vy = to.y() - from.y(), len2 = vx * vx + vy * vy;
+    // No pixel farther than 1.5 from both ends' box.
+    const QRect box = QRect(from, to).normalized().adjusted(-2, -2, 2, 2) & image.rect();
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const double px = x - from.x(), py = y - from.y();
+            const double t = len2 > 0 ? std::clamp((px * vx + py * vy) / len2, 0.0, 1.0) : 0.0;
+            const double ex = px - t * vx, ey = py - t * vy;
+            if (ex * ex + ey * ey <= 2.25) image.setPixel(x, y, colour);
+        }
+}
+void RefHands(QImage& image, int h, int m, int s, QPoint centre) {
+    RefLine1(image, centre, RefEnd(centre, 40, -90.0 + 6.0 * s), 0xff000000);
+    const QPoint minute = RefEnd(centre, 35, -90.0 + 6.0 * m);
+    RefLine3(image, centre, minute, 0xffbe0000);
+    RefLine1(image, centre, minute, 0xffffffff);
+    const QPoint hour = RefEnd(centre, 25, -90.0 + 30.0 * h + 0.5 * m);
+    RefLine3(image, centre, hour, 0xff0000be);
+    RefLine1(image, centre, hour, 0xffffffff);
+}
+
 QImage Readout(int h, int m, int s) {
     static const std::unique_ptr<QFont> font = makeReadoutFont();
     QImage image = Surface(kWhite);
@@ -159,6 +201,37 @@ class FaceTest : public QObject {
             const QPoint mid = kCentre + QPoint(int(std::lround(hand.length / 2 * std::cos(a))),
                                                 int(std::lround(hand.length / 2 * std::sin(a))));
             QCOMPARE(At(image, mid), kWhite);
+        }
+    }
+
+    // Every pixel as the definition has it: at the clock's centre every hour and minute of
+    // the dial with every second, and where the surface's edges cut the hands off.
+    void handsAsDefined_data() {
+        QTest::addColumn<QPoint>("centre");
+        QTest::addColumn<bool>("everySecond");
+        QTest::newRow("the clock's centre") << kCentre << true;
+        QTest::newRow("top left corner") << QPoint(3, 1) << false;
+        QTest::newRow("bottom right corner") << QPoint(119, 128) << false;
+        QTest::newRow("off the left edge") << QPoint(-12, 64) << false;
+        QTest::newRow("below the surface") << QPoint(60, 140) << false;
+    }
+    void handsAsDefined() {
+        QFETCH(QPoint, centre);
+        QFETCH(bool, everySecond);
+        const QImage background = Surface(kBackground);
+        for (int hm = 0; hm < 720; ++hm) {
+            const int first = everySecond ? 0 : hm % 60, last = everySecond ? 59 : first;
+            for (int s = first; s <= last; ++s) {
+                QImage drawn = background.copy(), expected = background.copy();
+                drawHands(drawn, HandAngles(hm / 60, hm % 60, s), centre);
+                RefHands(expected, hm / 60, hm % 60, s, centre);
+                if (drawn != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1:%2:%3 differs at %4")
+                                         .arg(hm / 60)
+                                         .arg(hm % 60)
+                                         .arg(s)
+                                         .arg(QString::number(Difference(drawn, expected).x()))));
+            }
         }
     }
 
