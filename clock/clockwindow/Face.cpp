@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "clockwindow/HandEnds.h"
+
 namespace pyon {
 namespace {
 
@@ -25,10 +27,7 @@ QPoint handEnd(QPoint centre, int length, double degrees, size_t hand) {
     thread_local std::array<Last, 3> last;
     Last& known = last[hand % last.size()];
     if (known.length != length || known.degrees != degrees) {
-        const double a = degrees * std::numbers::pi / 180.0;
-        known = {
-            length, degrees,
-            QPoint(int(std::lround(length * std::cos(a))), int(std::lround(length * std::sin(a))))};
+        known = {length, degrees, handOffset(length, degrees)};
     }
     return centre + known.offset;
 }
@@ -277,21 +276,85 @@ void ReadoutGlyphs::draw(QImage& surface, const TimeOfDay& now) const {
     }
 }
 
+namespace {
+
+// A cell of an indexed face sheet onto a 32-bit surface at (0, 0), clipped to both, with
+// the raster operation on the colours the indices stand for.
+void layIndexedCell(QImage& Buff, const QImage& Watch, int sx, int sy, Rop rop) {
+    if (Buff.depth() != 32) return;
+    const int width = std::min({kCellWidth, Buff.width(), Watch.width() - sx});
+    const int height = std::min({kCellHeight, Buff.height(), Watch.height() - sy});
+    if (width <= 0 || height <= 0) return;
+    QList<QRgb> table = Watch.colorTable();
+    table.resize(256, 0xff000000u);  // an index past the table is black, as the painter has it
+    for (int row = 0; row < height; ++row) {
+        const uchar* s = Watch.constScanLine(sy + row) + sx;
+        auto* d = reinterpret_cast<uint32_t*>(Buff.scanLine(row));
+        switch (rop) {
+            case Rop::Copy:
+                for (int x = 0; x < width; ++x) d[x] = table[s[x]];
+                break;
+            case Rop::And:
+                for (int x = 0; x < width; ++x) d[x] &= table[s[x]];
+                break;
+            case Rop::Or:
+                for (int x = 0; x < width; ++x) d[x] |= table[s[x]];
+                break;
+        }
+    }
+}
+
+void layCell(QImage& Buff, const QImage& Watch, int sx, int sy, Rop rop) {
+    if (Watch.format() == QImage::Format_Indexed8)
+        layIndexedCell(Buff, Watch, sx, sy, rop);
+    else
+        BitBlt(Buff, 0, 0, kCellWidth, kCellHeight, Watch, sx, sy, rop);
+}
+
+}  // namespace
+
 void layFace(QImage& Buff, const QImage& Watch, int16_t ClockForm) {
     switch (ClockForm) {
         case 0:
-            BitBlt(Buff, 0, 0, kCellWidth, kCellHeight, Watch, 0, kCellHeight, Rop::And);
-            BitBlt(Buff, 0, 0, kCellWidth, kCellHeight, Watch, 0, 0, Rop::Or);
+            layCell(Buff, Watch, 0, kCellHeight, Rop::And);
+            layCell(Buff, Watch, 0, 0, Rop::Or);
             break;
         case 1:
-            BitBlt(Buff, 0, 0, kCellWidth, kCellHeight, Watch, kCellWidth, 0, Rop::Copy);
+            layCell(Buff, Watch, kCellWidth, 0, Rop::Copy);
             break;
         case 2:
-            BitBlt(Buff, 0, 0, kCellWidth, kCellHeight, Watch, kCellWidth, kCellHeight, Rop::Copy);
+            layCell(Buff, Watch, kCellWidth, kCellHeight, Rop::Copy);
             break;
         default:
             break;
     }
+}
+
+QImage compactFaceSheet(const QImage& Watch) {
+    if (Watch.depth() != 32) return Watch;
+    QImage indexed(Watch.size(), QImage::Format_Indexed8);
+    if (indexed.isNull()) return Watch;
+    QList<QRgb> table;
+    uint32_t last = 0;
+    int lastIndex = -1;
+    for (int y = 0; y < Watch.height(); ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(Watch.constScanLine(y));
+        uchar* d = indexed.scanLine(y);
+        for (int x = 0; x < Watch.width(); ++x) {
+            if (lastIndex < 0 || s[x] != last) {
+                lastIndex = int(table.indexOf(s[x]));
+                if (lastIndex < 0) {
+                    if (table.size() == 256) return Watch;
+                    lastIndex = int(table.size());
+                    table.append(s[x]);
+                }
+                last = s[x];
+            }
+            d[x] = uchar(lastIndex);
+        }
+    }
+    indexed.setColorTable(table);
+    return indexed;
 }
 
 QRegion maskRegion(const QImage& Watch) {

@@ -1,9 +1,12 @@
 // The hands and the digital read-out, on the real pixels of a DisplayArea-sized surface.
+#include <QRandomGenerator>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "clockwindow/Face.h"
+#include "clockwindow/HandEnds.h"
 #include "startup/Startup.h"
 
 using namespace pyon;
@@ -278,6 +281,28 @@ class FaceTest : public QObject {
         QVERIFY(hours.right() < Ink(morning).center().x() - 10);
     }
 
+    // The table of the hands' ends holds what the C library gives for every angle each hand
+    // takes in a day, ties at half a pixel included; other angles and lengths are worked out.
+    void handEndsAsTheLibraryHasThem() {
+        auto worked = [](int length, double degrees) {
+            const double a = degrees * std::numbers::pi / 180.0;
+            return QPoint(int(std::lround(length * std::cos(a))),
+                          int(std::lround(length * std::sin(a))));
+        };
+        for (int hour = 0; hour < 24; ++hour)
+            for (int minute = 0; minute < 60; ++minute) {
+                const HandAngleSet angles = HandAngles(hour, minute, minute);
+                for (auto [length, degrees] :
+                     {std::pair{25, drawnHourAngle(angles)}, std::pair{35, angles.MinuteAngle},
+                      std::pair{40, angles.SecondAngle}})
+                    QCOMPARE(handOffset(length, degrees), worked(length, degrees));
+            }
+        for (auto [length, degrees] :
+             {std::pair{25, 17.25}, std::pair{30, 60.0}, std::pair{35, -87.0}, std::pair{40, 630.0},
+              std::pair{25, -90.5}, std::pair{35, 1e300}})
+            QCOMPARE(handOffset(length, degrees), worked(length, degrees));
+    }
+
     void laysTheFaceByClockForm_data() {
         QTest::addColumn<int>("form");
         QTest::addColumn<QRgb>("corner");  // outside the round face's disc
@@ -309,6 +334,46 @@ class FaceTest : public QObject {
         // Only the 104 x 98 cell is laid.
         QCOMPARE(At(buff, {110, 49}), QRgb(0x3a6ea5));
         QCOMPARE(At(buff, {52, 100}), QRgb(0x3a6ea5));
+
+        // The sheet as the clock keeps it lays the very same words.
+        const QImage compact = compactFaceSheet(watch);
+        QCOMPARE(compact.format(), QImage::Format_Indexed8);
+        QImage fromCompact = Surface(0x3a6ea5);
+        layFace(fromCompact, compact, int16_t(form));
+        QVERIFY(std::memcmp(fromCompact.constBits(), buff.constBits(),
+                            size_t(buff.sizeInBytes())) == 0);
+    }
+
+    // A face sheet of more than 256 colours stays as it is; one of fewer keeps every pixel,
+    // and a surface smaller than the cell is laid as far as it reaches.
+    void compactFaceSheetKeepsThePixels_data() {
+        QTest::addColumn<int>("colours");
+        QTest::addColumn<QSize>("surface");
+        QTest::newRow("16 colours") << 16 << QSize(121, 129);
+        QTest::newRow("256 colours, small surface") << 256 << QSize(50, 30);
+        QTest::newRow("257 colours") << 257 << QSize(121, 129);
+    }
+    void compactFaceSheetKeepsThePixels() {
+        QFETCH(int, colours);
+        QFETCH(QSize, surface);
+        QImage watch(208, 196, QImage::Format_RGB32);
+        QRandomGenerator random(5);
+        for (int y = 0; y < watch.height(); ++y)
+            for (int x = 0; x < watch.width(); ++x) {
+                const int n = (x + 208 * y) % colours;
+                watch.setPixel(x, y, qRgb(n % 7 * 36, n / 7 % 7 * 36, n / 49 * 40));
+            }
+        const QImage compact = compactFaceSheet(watch);
+        QCOMPARE(compact.format(), colours <= 256 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+        QCOMPARE(compact.convertToFormat(QImage::Format_RGB32), watch);
+        for (int form = 0; form < 3; ++form) {
+            QImage a(surface, QImage::Format_RGB32), b(surface, QImage::Format_RGB32);
+            a.fill(0xff000000u | random.generate());
+            b = a.copy();
+            layFace(a, watch, int16_t(form));
+            layFace(b, compact, int16_t(form));
+            QVERIFY(std::memcmp(a.constBits(), b.constBits(), size_t(a.sizeInBytes())) == 0);
+        }
     }
 };
 
