@@ -48,10 +48,26 @@ bool WriteIconPng(const QString& path, const artgen::IndexImage& icon) {
     return true;
 }
 
+// The icon as the clock carries it, read with its own bitmap reader: a 4-bit bitmap twice
+// as high as the icon, the picture above (black outside the disc) and its mask below
+// (black where the picture shows, white outside the disc).
+QByteArray IconBitmap(const artgen::IndexImage& icon) {
+    const int w = icon.width(), h = icon.height();
+    artgen::IndexImage both(w, 2 * h, artgen::Black);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool clear = icon.at(x, y) == artgen::kClear;
+            both.set(x, y, clear ? uint8_t(artgen::Black) : icon.at(x, y));
+            both.set(x, h + y, clear ? artgen::White : artgen::Black);
+        }
+    return EncodeBmp4(both);
+}
+
 // The caption of the clock's STOP button, drawn once here so that the clock never loads
 // a font for it: "STOP" in Times New Roman (or the face that stands for it), 9.6 points
-// bold at 96 dots per inch, centred on the button's 41 x 18 pixels, as black with the
-// coverage in the alpha channel; the clock tints it with the button's text colour.
+// bold at 96 dots per inch, centred on the button's 41 x 18 pixels, as its coverage; the
+// clock tints it with the button's text colour. It is written as an 8-bit grey bitmap of
+// the coverage, which the clock's own reader decodes.
 bool WriteStopCaption(const QString& path) {
     QImage caption(41, 18, QImage::Format_ARGB32);
     caption.setDotsPerMeterX(3780);
@@ -65,12 +81,7 @@ bool WriteStopCaption(const QString& path) {
     p.setPen(Qt::black);
     p.drawText(caption.rect(), Qt::AlignCenter, QStringLiteral("STOP"));
     p.end();
-    QImageWriter writer(path, "png");
-    if (!writer.write(caption)) {
-        std::fprintf(stderr, "pyon-artgen: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
+    return WriteBytes(path, artgen::EncodeBmp8Grey(caption.convertToFormat(QImage::Format_Alpha8)));
 }
 
 }  // namespace
@@ -96,7 +107,11 @@ int main(int argc, char** argv) {
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         ok = ok && WriteIconPng(out + QStringLiteral("/icons/pyonclock-%1.png").arg(size),
                                 artgen::DrawIcon(size));
-    ok = ok && WriteStopCaption(out + QStringLiteral("/stop-caption.png"));
+    // The sizes the window carries (clockwindow/Form1.cpp).
+    for (int size : {16, 24, 32, 48})
+        ok = ok && WriteBytes(out + QStringLiteral("/icons/pyonclock-%1.BMP").arg(size),
+                              IconBitmap(artgen::DrawIcon(size)));
+    ok = ok && WriteStopCaption(out + QStringLiteral("/STOPCAPT.BMP"));
     for (bool pressed : {false, true})
         ok = ok &&
              WriteBytes(out + (pressed ? QStringLiteral("/BT2.BMP") : QStringLiteral("/BT1.BMP")),

@@ -2,7 +2,8 @@
 // sheet format, surface width and height, pose number, clock form, then the sheet's
 // pixels. Checks: outside the pose's 50 x 63 place nothing changes; inside it each pixel
 // is (surface AND mask) OR pose, as the raster operations make it, or nothing changes when
-// the sheet does not hold the pose and its mask whole.
+// the sheet does not hold the pose and its mask whole; and the runs the clock keeps of the
+// sheet draw the very same words.
 #include <QRect>
 #include <cstring>
 
@@ -46,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int x = 0; x < surfaceWidth; ++x) surface.setPixel(x, y, qRgb(x * 3, y * 5, x ^ y));
     const QImage before = surface;
     DrawPose(surface, sheet, n, clockForm);
+    QImage viaRuns = before;
+    DrawPose(viaRuns, PoseSheet(sheet), n, clockForm);
+    FUZZ_CHECK(
+        std::memcmp(viaRuns.constBits(), surface.constBits(), size_t(surface.sizeInBytes())) == 0,
+        "the runs draw what the sheet draws");
 
     FUZZ_CHECK(surface.size() == before.size(), "the surface keeps its size");
     const QPoint at(27, clockForm == 2 ? 5 : 15);

@@ -1,6 +1,7 @@
 // Prints the time per call of LoadDance and DrawPose next to references measured in the
 // same run: reading the same file with QFile::readAll, a plain 50 x 63 QImage copy, and the
-// same AND and OR done through QPainter's raster operations.
+// same AND and OR done through QPainter's raster operations; and DrawPose from the runs the
+// clock keeps of the shipped sheet (PYON_SHEET names it), with the memory they take.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 #include <functional>
 
 #include "BenchTiming.h"
+#include "dance/Bitmap.h"
 #include "dance/Dance.h"
 #include "dance/DancePlayer.h"
 
@@ -100,5 +102,22 @@ int main(int argc, char** argv) {
     const double draw = nsPerCall(200000, [&] { DrawPose(surface, art, 2, 0); });
     report("DrawPose (AND + OR, own loop)", draw, copy, "one QPainter 50x63 copy");
     report("same AND + OR through QPainter raster ops", painter, copy, "one QPainter 50x63 copy");
+
+    if (const QByteArray shipped = qgetenv("PYON_SHEET"); !shipped.isEmpty()) {
+        const std::optional<QImage> picture = loadBitmapFile(shipped);
+        if (!picture) qFatal("cannot read %s", shipped.constData());
+        const PoseSheet runs(*picture);
+        int n = 0;
+        const double fromPicture =
+            nsPerCall(200000, [&] { DrawPose(surface, *picture, n++ % 20, 0); });
+        const double fromRuns = nsPerCall(200000, [&] { DrawPose(surface, runs, n++ % 20, 0); });
+        report("DrawPose, the shipped sheet's poses, from the picture", fromPicture, copy,
+               "one QPainter 50x63 copy");
+        report("DrawPose, the same from the clock's runs", fromRuns, copy,
+               "one QPainter 50x63 copy");
+        std::printf("  the shipped sheet: %lld bytes as a picture, %lld as runs\n",
+                    static_cast<long long>(picture->sizeInBytes()),
+                    static_cast<long long>(runs.memoryBytes()));
+    }
     return 0;
 }

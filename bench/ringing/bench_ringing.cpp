@@ -101,12 +101,13 @@ int main(int argc, char** argv) {
     RingState state;
     Quiet quiet;
     Ringer ringer(settings, state, quiet, quiet, quiet, quiet);
+    const PoseSheet bells(sheet);
     report("ringingStep (bell, messages, quiet rule)",
            nsPerCall(20000,
                      [&] {
                          state.RingTicks = 100;
                          state.Ringing = true;
-                         ringer.ringingStep(display1, sheet);
+                         ringer.ringingStep(display1, bells);
                      }),
            copyNs, "a plain 50x63 copy");
 

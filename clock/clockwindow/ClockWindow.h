@@ -28,9 +28,11 @@ class ClockWindow : public RingHost {
 
     // The window's picture. Qt paints the window from the picture last shown whenever it
     // asks; showPicture has it painted now, putPicture puts `width` x `height` of it
-    // straight onto the window, and clearWindow makes the window white.
+    // straight onto the window (`previous`, if given, is the picture put before it and
+    // not changed since: see Desktop::putImage), and clearWindow makes the window white.
     virtual void showPicture(const QImage& picture) = 0;
-    virtual void putPicture(const QImage& picture, int width, int height) = 0;
+    virtual void putPicture(const QImage& picture, int width, int height,
+                            const QImage* previous) = 0;
     virtual void clearWindow(const QImage& picture) = 0;
 
     // The window shows only the `face` region of itself, and STOP's rectangle while STOP

@@ -2,9 +2,12 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+
+#include "clockwindow/HandEnds.h"
 
 namespace pyon {
 namespace {
@@ -12,25 +15,45 @@ namespace {
 constexpr int kCellWidth = 104;
 constexpr int kCellHeight = 98;
 
-QPoint handEnd(QPoint centre, int length, double degrees) {
-    const double a = degrees * std::numbers::pi / 180.0;
-    return centre +
-           QPoint(int(std::lround(length * std::cos(a))), int(std::lround(length * std::sin(a))));
+// The end of a hand `length` long at `degrees`, from `centre`; `hand` 0, 1 or 2.
+QPoint handEnd(QPoint centre, int length, double degrees, size_t hand) {
+    // Each hand keeps its angle for a second or a minute, so its end is worked out again
+    // only when the angle or the length changed since it was last asked for.
+    struct Last {
+        int length = -1;
+        double degrees = 0;
+        QPoint offset;
+    };
+    thread_local std::array<Last, 3> last;
+    Last& known = last[hand % last.size()];
+    if (known.length != length || known.degrees != degrees) {
+        known = {length, degrees, handOffset(length, degrees)};
+    }
+    return centre + known.offset;
 }
 
-void plot(QImage& surface, int x, int y, QRgb colour) {
-    if (x < 0 || y < 0 || x >= surface.width() || y >= surface.height()) return;
-    reinterpret_cast<QRgb*>(surface.scanLine(y))[x] = colour;
-}
+// A 32-bit surface's pixels, reached through one pointer: the image detaches once, not
+// for every row or pixel.
+struct Pixels {
+    explicit Pixels(QImage& image)
+        : bits(image.bits()),
+          stride(image.bytesPerLine()),
+          width(image.width()),
+          height(image.height()) {}
+    QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + y * stride); }
+    uchar* bits;
+    qsizetype stride;
+    int width, height;
+};
 
 // A one-pixel line, both ends included, stepping as Bresenham's does.
-void line1(QImage& surface, QPoint from, QPoint to, QRgb colour) {
+void line1(const Pixels& surface, QPoint from, QPoint to, QRgb colour) {
     int x = from.x(), y = from.y();
     const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
     const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        plot(surface, x, y, colour);
+        if (x >= 0 && y >= 0 && x < surface.width && y < surface.height) surface.row(y)[x] = colour;
         if (x == to.x() && y == to.y()) break;
         const int e2 = 2 * err;
         if (e2 >= dy) err += dy, x += sx;
@@ -39,23 +62,48 @@ void line1(QImage& surface, QPoint from, QPoint to, QRgb colour) {
 }
 
 // A line three pixels wide with round ends: every pixel within 1.5 of the segment, so it
-// lies evenly around the one-pixel line between the same points.
-void line3(QImage& surface, QPoint from, QPoint to, QRgb colour) {
-    const QRect box = QRect(from, to).normalized().adjusted(-2, -2, 2, 2) & surface.rect();
-    const double vx = to.x() - from.x(), vy = to.y() - from.y();
-    const double len2 = vx * vx + vy * vy;
+// lies evenly around the one-pixel line between the same points. In whole numbers, with
+// p the pixel and v the segment, both from its start: before the start (p.v <= 0) the
+// distance is |p|, past the end (p.v >= v.v) |p - v|, between them |p x v| / |v|; so
+// |p|^2 <= 2, or |p - v|^2 <= 2, or 4 (p x v)^2 <= 9 v.v.
+void line3(const Pixels& surface, QPoint from, QPoint to, QRgb colour) {
+    const QRect box = QRect(from, to).normalized().adjusted(-2, -2, 2, 2) &
+                      QRect(0, 0, surface.width, surface.height);
+    if (box.isEmpty()) return;
+    const int vx = to.x() - from.x(), vy = to.y() - from.y();
+    const int len2 = vx * vx + vy * vy;
+    // Every such pixel lies within 1.5 of the line through both points, |p x v| <= 1.5 |v|
+    // < reach: in a row, a run of columns, taken a column wider at both sides for the
+    // divisions' rounding.
+    const int reach = int(1.5 * std::sqrt(double(len2))) + 1;
     for (int y = box.top(); y <= box.bottom(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const double px = x - from.x(), py = y - from.y();
-            const double t = len2 > 0 ? std::clamp((px * vx + py * vy) / len2, 0.0, 1.0) : 0.0;
-            const double ex = px - t * vx, ey = py - t * vy;
-            if (ex * ex + ey * ey <= 2.25) row[x] = colour;
+        const int py = y - from.y();
+        int left = box.left(), right = box.right();
+        if (vy != 0) {
+            const int a = (py * vx - reach) / vy, b = (py * vx + reach) / vy;
+            left = std::max(left, from.x() + std::min(a, b) - 1);
+            right = std::min(right, from.x() + std::max(a, b) + 1);
+        }
+        QRgb* row = surface.row(y);
+        for (int x = left; x <= right; ++x) {
+            const int px = x - from.x();
+            const int along = px * vx + py * vy;
+            bool in;
+            if (along <= 0) {
+                in = px * px + py * py <= 2;
+            } else if (along >= len2) {
+                const int qx = px - vx, qy = py - vy;
+                in = qx * qx + qy * qy <= 2;
+            } else {
+                const int cross = px * vy - py * vx;
+                in = 4 * cross * cross <= 9 * len2;
+            }
+            if (in) row[x] = colour;
         }
     }
 }
 
-void drawHand(QImage& surface, QPoint centre, QPoint end, QRgb colour) {
+void drawHand(const Pixels& surface, QPoint centre, QPoint end, QRgb colour) {
     line3(surface, centre, end, colour);
     line1(surface, centre, end, 0xffffffff);
 }
@@ -73,9 +121,10 @@ double drawnHourAngle(const HandAngleSet& angles) {
 void drawHands(QImage& surface, const HandAngleSet& angles, QPoint centre) {
     // Drawn pixel by pixel: no antialiasing, and no painter to set up twice a second.
     if (surface.depth() != 32) return;
-    line1(surface, centre, handEnd(centre, 40, angles.SecondAngle), 0xff000000);
-    drawHand(surface, centre, handEnd(centre, 35, angles.MinuteAngle), qRgb(190, 0, 0));
-    drawHand(surface, centre, handEnd(centre, 25, drawnHourAngle(angles)), qRgb(0, 0, 190));
+    const Pixels pixels(surface);
+    line1(pixels, centre, handEnd(centre, 40, angles.SecondAngle, 0), 0xff000000);
+    drawHand(pixels, centre, handEnd(centre, 35, angles.MinuteAngle, 1), qRgb(190, 0, 0));
+    drawHand(pixels, centre, handEnd(centre, 25, drawnHourAngle(angles), 2), qRgb(0, 0, 190));
 }
 
 int readoutDigitPitch(const QFontMetrics& metrics) {
@@ -93,9 +142,18 @@ namespace {
 constexpr int kReadoutLeft = 22;
 constexpr int kReadoutTop = 70;  // TextOut placed the top of the text cell, not the baseline
 
-// "HH:MM:SS" into `text` (at least 9 bytes).
+// "HH:MM:SS" into `text` (at least 16 bytes).
 void formatReadout(char* text, const TimeOfDay& now) {
-    std::snprintf(text, 16, "%02d:%02d:%02d", now.hour % 100, now.minute % 100, now.second % 100);
+    const int parts[3] = {now.hour % 100, now.minute % 100, now.second % 100};
+    if (parts[0] < 0 || parts[1] < 0 || parts[2] < 0) {
+        std::snprintf(text, 16, "%02d:%02d:%02d", parts[0], parts[1], parts[2]);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        text[3 * i] = char('0' + parts[i] / 10);
+        text[3 * i + 1] = char('0' + parts[i] % 10);
+        text[3 * i + 2] = i < 2 ? ':' : '\0';
+    }
 }
 
 // Every digit keeps one pitch, as in the half-width faces the read-out was drawn for, so a
@@ -200,6 +258,7 @@ void ReadoutGlyphs::draw(QImage& surface, const TimeOfDay& now) const {
         drawReadout(surface, font_, now);
         return;
     }
+    const Pixels pixels(surface);
     const int baseline = kReadoutTop + ascent_;
     int x = kReadoutLeft;
     for (const char* c = text; *c != 0; ++c) {
@@ -211,27 +270,91 @@ void ReadoutGlyphs::draw(QImage& surface, const TimeOfDay& now) const {
             const int from = std::max(pen + run.dx, 0);
             const int to = std::min(pen + run.dx + run.length, surface.width());
             if (from >= to) continue;
-            auto* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
+            QRgb* row = pixels.row(y);
             std::fill(row + from, row + to, QRgb(0xff000000));
         }
     }
 }
 
+namespace {
+
+// A cell of an indexed face sheet onto a 32-bit surface at (0, 0), clipped to both, with
+// the raster operation on the colours the indices stand for.
+void layIndexedCell(QImage& Buff, const QImage& Watch, int sx, int sy, Rop rop) {
+    if (Buff.depth() != 32) return;
+    const int width = std::min({kCellWidth, Buff.width(), Watch.width() - sx});
+    const int height = std::min({kCellHeight, Buff.height(), Watch.height() - sy});
+    if (width <= 0 || height <= 0) return;
+    QList<QRgb> table = Watch.colorTable();
+    table.resize(256, 0xff000000u);  // an index past the table is black, as the painter has it
+    for (int row = 0; row < height; ++row) {
+        const uchar* s = Watch.constScanLine(sy + row) + sx;
+        auto* d = reinterpret_cast<uint32_t*>(Buff.scanLine(row));
+        switch (rop) {
+            case Rop::Copy:
+                for (int x = 0; x < width; ++x) d[x] = table[s[x]];
+                break;
+            case Rop::And:
+                for (int x = 0; x < width; ++x) d[x] &= table[s[x]];
+                break;
+            case Rop::Or:
+                for (int x = 0; x < width; ++x) d[x] |= table[s[x]];
+                break;
+        }
+    }
+}
+
+void layCell(QImage& Buff, const QImage& Watch, int sx, int sy, Rop rop) {
+    if (Watch.format() == QImage::Format_Indexed8)
+        layIndexedCell(Buff, Watch, sx, sy, rop);
+    else
+        BitBlt(Buff, 0, 0, kCellWidth, kCellHeight, Watch, sx, sy, rop);
+}
+
+}  // namespace
+
 void layFace(QImage& Buff, const QImage& Watch, int16_t ClockForm) {
     switch (ClockForm) {
         case 0:
-            BitBlt(Buff, 0, 0, kCellWidth, kCellHeight, Watch, 0, kCellHeight, Rop::And);
-            BitBlt(Buff, 0, 0, kCellWidth, kCellHeight, Watch, 0, 0, Rop::Or);
+            layCell(Buff, Watch, 0, kCellHeight, Rop::And);
+            layCell(Buff, Watch, 0, 0, Rop::Or);
             break;
         case 1:
-            BitBlt(Buff, 0, 0, kCellWidth, kCellHeight, Watch, kCellWidth, 0, Rop::Copy);
+            layCell(Buff, Watch, kCellWidth, 0, Rop::Copy);
             break;
         case 2:
-            BitBlt(Buff, 0, 0, kCellWidth, kCellHeight, Watch, kCellWidth, kCellHeight, Rop::Copy);
+            layCell(Buff, Watch, kCellWidth, kCellHeight, Rop::Copy);
             break;
         default:
             break;
     }
+}
+
+QImage compactFaceSheet(const QImage& Watch) {
+    if (Watch.depth() != 32) return Watch;
+    QImage indexed(Watch.size(), QImage::Format_Indexed8);
+    if (indexed.isNull()) return Watch;
+    QList<QRgb> table;
+    uint32_t last = 0;
+    int lastIndex = -1;
+    for (int y = 0; y < Watch.height(); ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(Watch.constScanLine(y));
+        uchar* d = indexed.scanLine(y);
+        for (int x = 0; x < Watch.width(); ++x) {
+            if (lastIndex < 0 || s[x] != last) {
+                lastIndex = int(table.indexOf(s[x]));
+                if (lastIndex < 0) {
+                    if (table.size() == 256) return Watch;
+                    lastIndex = int(table.size());
+                    table.append(s[x]);
+                }
+                last = s[x];
+            }
+            d[x] = uchar(lastIndex);
+        }
+    }
+    indexed.setColorTable(table);
+    return indexed;
 }
 
 QRegion maskRegion(const QImage& Watch) {
@@ -265,9 +388,14 @@ void BitBlt(QImage& dst, int dx, int dy, int width, int height, const QImage& sr
     width = std::min({width, dst.width() - dx, src.width() - sx});
     height = std::min({height, dst.height() - dy, src.height() - sy});
     if (width <= 0 || height <= 0) return;
+    // The destination first: should it share its pixels with the source, it is the one
+    // that detaches, and the source keeps what it showed.
+    const qsizetype dstride = dst.bytesPerLine(), sstride = src.bytesPerLine();
+    uchar* dbits = dst.bits() + dy * dstride + qsizetype(dx) * 4;
+    const uchar* sbits = src.constBits() + sy * sstride + qsizetype(sx) * 4;
     for (int row = 0; row < height; ++row) {
-        const auto* s = reinterpret_cast<const uint32_t*>(src.constScanLine(sy + row)) + sx;
-        auto* d = reinterpret_cast<uint32_t*>(dst.scanLine(dy + row)) + dx;
+        const auto* s = reinterpret_cast<const uint32_t*>(sbits + row * sstride);
+        auto* d = reinterpret_cast<uint32_t*>(dbits + row * dstride);
         switch (rop) {
             case Rop::Copy:
                 std::copy(s, s + width, d);

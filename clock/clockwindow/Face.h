@@ -67,8 +67,14 @@ class ReadoutGlyphs {
 };
 
 // One face cell of the clock-face sheet over `Buff`: the round face through its mask,
-// the square face and the digital panel copied; any other form lays nothing.
+// the square face and the digital panel copied; any other form lays nothing. The sheet is
+// a 32-bit picture or one made by compactFaceSheet.
 void layFace(QImage& Buff, const QImage& Watch, int16_t ClockForm);
+
+// The clock-face sheet in a quarter of its memory: the same pixels as indices into a table
+// of its colours (Format_Indexed8), when it has no more than 256 (the shipped one has 16);
+// otherwise the picture as it is.
+QImage compactFaceSheet(const QImage& Watch);
 
 // The round face's region in its cell: the pixels where the mask (the sheet's lower left
 // cell) is not white, which are the ones the face is laid on.

@@ -10,7 +10,7 @@
 
 #include "clockwindow/Clock.h"
 #include "clockwindow/StopButton.h"
-#include "platform/ImageFiles.h"
+#include "dance/Bitmap.h"
 #include "platform/PixelScale.h"
 #include "platform/Twips.h"
 #include "pyonmessages.h"
@@ -18,16 +18,33 @@
 namespace pyon {
 namespace {
 
+// An icon from its bitmap, which is twice as high as the icon: the picture above, its mask
+// below (black where the picture shows, white where the icon is transparent).
+QImage iconFromBitmap(const std::optional<QImage>& bitmap) {
+    if (!bitmap || bitmap->height() != 2 * bitmap->width()) return {};
+    const int size = bitmap->width();
+    QImage icon(size, size, QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y) {
+        const auto* picture = reinterpret_cast<const QRgb*>(bitmap->constScanLine(y));
+        const auto* mask = reinterpret_cast<const QRgb*>(bitmap->constScanLine(size + y));
+        auto* out = reinterpret_cast<QRgb*>(icon.scanLine(y));
+        for (int x = 0; x < size; ++x) out[x] = qGray(mask[x]) < 128 ? picture[x] : 0u;
+    }
+    return icon;
+}
+
 // The window's icon in the sizes window managers and task bars draw it at; the larger
 // pictures serve the menus' icon theme and would only weigh on the window's property and
-// on the clock's memory.
+// on the clock's memory. The bitmaps are read by the clock's own reader (a PNG would bring
+// the PNG library's pages into the clock's memory for good): from the program's folder,
+// where a user may replace them, else the copies built into the program.
 QIcon programIcon() {
     QIcon icon;
-    for (const QString& folder : {QStringLiteral("icons"), QStringLiteral(":/assets/icons")}) {
+    for (bool builtIn : {false, true}) {
         for (int size : {16, 24, 32, 48}) {
-            const QString file = QStringLiteral("%1/pyonclock-%2.png").arg(folder).arg(size);
-            if (!QFile::exists(file)) continue;
-            const QImage picture = readPng(file);
+            const QString name = QStringLiteral("icons/pyonclock-%1.BMP").arg(size);
+            const QImage picture = iconFromBitmap(
+                builtIn ? shippedBitmap(name) : loadBitmapFile(QFile::encodeName(name)));
             if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
         }
         if (!icon.isNull()) break;
@@ -187,9 +204,10 @@ void Form1::showPicture(const QImage& picture) {
     if (isVisible()) repaint();
 }
 
-void Form1::putPicture(const QImage& picture, int width, int height) {
+void Form1::putPicture(const QImage& picture, int width, int height, const QImage* previous) {
     shown_ = &picture;
-    if (isVisible() && !desktop_.putImage(clockWindow(), picture, width, height)) repaint();
+    if (isVisible() && !desktop_.putImage(clockWindow(), picture, width, height, previous))
+        repaint();
 }
 
 void Form1::clearWindow(const QImage& picture) {

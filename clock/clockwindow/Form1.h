@@ -45,7 +45,7 @@ class Form1 : public QWidget, public ClockWindow {
     int timer1Interval() override;
     void setTimer1Interval(int ms) override;
     void showPicture(const QImage& picture) override;
-    void putPicture(const QImage& picture, int width, int height) override;
+    void putPicture(const QImage& picture, int width, int height, const QImage* previous) override;
     void clearWindow(const QImage& picture) override;
     void setStopVisible(bool visible) override;
     bool shapeWindow(const QRegion* face) override;

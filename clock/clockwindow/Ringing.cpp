@@ -1,6 +1,5 @@
 #include "clockwindow/Ringing.h"
 
-#include <QPainter>
 #include <algorithm>
 
 #include "pyonmessages.h"
@@ -10,13 +9,6 @@ namespace {
 
 namespace kira = pyonproto::kira;
 namespace fuwa = pyonproto::fuwa;
-
-// The bell cells of the frame sheet: the image in column 8, its mask in column 9,
-// one row per phase.
-constexpr int kBellX = 52 * 8 + 1;
-constexpr int kBellMaskX = 52 * 9 + 1;
-constexpr int kBellWidth = 50;
-constexpr int kBellHeight = 63;
 
 bool isTrue(int16_t flag) { return flag != kFalse; }
 
@@ -108,7 +100,7 @@ void Ringer::prepareSound(const TimeOfDay& now) {
     if (sound) sound_.prepare();
 }
 
-void Ringer::ringingStep(QImage& DisplayArea, const QImage& PyonData) {
+void Ringer::ringingStep(QImage& DisplayArea, const PoseSheet& PyonData) {
     if (!state_.Ringing) return;
     drawBell(DisplayArea, PyonData);
 
@@ -146,25 +138,15 @@ void Ringer::ringingStep(QImage& DisplayArea, const QImage& PyonData) {
 
 void Ringer::pressStop() { state_.RingTicks = 0; }
 
-void Ringer::drawBell(QImage& DisplayArea, const QImage& PyonData) const {
+void Ringer::drawBell(QImage& DisplayArea, const PoseSheet& PyonData) const {
     if (DisplayArea.isNull() || PyonData.isNull()) return;
-    const int y = 1 + 65 * state_.RingPhase;
-    // A sheet smaller than the designed one gives the part of the bell it has, and never
-    // a read beyond its edge; the mask lies to the right of the image, so its width rules.
-    const int width = std::min(kBellWidth, PyonData.width() - kBellMaskX);
-    const int height = std::min(kBellHeight, PyonData.height() - y);
-    if (width <= 0 || height <= 0) return;
-    const QPoint to(27, settings_.ClockForm == 2 ? 5 : 15);
-
     // Raster operations work on 32-bit surfaces only.
     if (DisplayArea.format() != QImage::Format_RGB32) {
         DisplayArea.convertTo(QImage::Format_RGB32);
     }
-    QPainter painter(&DisplayArea);
-    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    painter.drawImage(to, PyonData, QRect(kBellMaskX, y, width, height));
-    painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-    painter.drawImage(to, PyonData, QRect(kBellX, y, width, height));
+    // A sheet smaller than the designed one gives the part of the bell it has, and never
+    // a read beyond its edge (the sheet keeps only that part).
+    PyonData.drawBell(DisplayArea, state_.RingPhase, QPoint(27, settings_.ClockForm == 2 ? 5 : 15));
 }
 
 void Ringer::playUnderQuietRule() {

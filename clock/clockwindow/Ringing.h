@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dance/PoseSheet.h"
 #include "platform/Services.h"
 #include "platform/TimeSource.h"
 #include "settings/Settings.h"
@@ -42,12 +43,12 @@ class Ringer {
   public:
     Ringer(Settings& settings, RingState& state, RingHost& host, SoundPlayer& sound,
            SerialPorts& serial, CompanionLink& companions);
-    void startChecks(const TimeOfDay& now);                         // alarm, hourly, half-hour
-    void ringingStep(QImage& DisplayArea, const QImage& PyonData);  // when Ringing && !Dragging
-    void pressStop();                                               // the STOP button
+    void startChecks(const TimeOfDay& now);                            // alarm, hourly, half-hour
+    void ringingStep(QImage& DisplayArea, const PoseSheet& PyonData);  // when Ringing && !Dragging
+    void pressStop();                                                  // the STOP button
 
   private:
-    void drawBell(QImage& DisplayArea, const QImage& PyonData) const;
+    void drawBell(QImage& DisplayArea, const PoseSheet& PyonData) const;
     void playUnderQuietRule();
     void sendToKira(uint32_t message, int32_t wParam);
     void prepareSound(const TimeOfDay& now);

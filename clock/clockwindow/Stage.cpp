@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFont>
 #include <QPainter>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "dance/Bitmap.h"
 #include "dance/DancePlayer.h"
@@ -40,9 +43,12 @@ Stage::Stage(Program& program, Services& services, RingState& ring, ClockWindow&
     DisplayArea = desktop_.sharedImage(121, 129);
     DisplayArea.fill(Qt::white);
     Buff = DisplayArea.copy();
-    program_.PyonData =
-        loadPicture(QStringLiteral("PYONDATA.BMP"), QSize(520, 325), QRect(208, 0, 208, 325));
-    Watch = loadPicture(QStringLiteral("WATCH.BMP"), QSize(208, 196), QRect(0, 98, 104, 98));
+    previousArea_ = desktop_.sharedImage(121, 129);
+    previousArea_.fill(Qt::white);
+    program_.PyonData = PoseSheet(
+        loadPicture(QStringLiteral("PYONDATA.BMP"), QSize(520, 325), QRect(208, 0, 208, 325)));
+    Watch = compactFaceSheet(
+        loadPicture(QStringLiteral("WATCH.BMP"), QSize(208, 196), QRect(0, 98, 104, 98)));
 }
 
 void Stage::grabScreen(int x, int y, int width, int height) {
@@ -74,6 +80,9 @@ bool Stage::shapeToFace(int16_t ClockForm, bool whole) {
 void Stage::clearWindow() { window_.clearWindow(*shown_); }
 
 void Stage::copyBuffToDisplayArea(int width, int height) {
+    // Each tick draws on the other of the two, so that the picture the window shows stays
+    // as it was put, to compare the new one with.
+    std::swap(DisplayArea, previousArea_);
     BitBlt(DisplayArea, 0, 0, width, height, Buff, 0, 0, Rop::Copy);
 }
 
@@ -107,10 +116,18 @@ void Stage::drawReadout(const TimeOfDay& now) {
 
 void Stage::showDisplayArea(int width, int height) {
     shown_ = &DisplayArea;
-    window_.putPicture(DisplayArea, width, height);
+    window_.putPicture(DisplayArea, width, height, &previousArea_);
 }
 
-bool Stage::loadDance() { return LoadDance(program_.settings, program_.dance, program_.PyonData); }
+bool Stage::loadDance() {
+    const bool loaded = LoadDance(program_.settings, program_.dance, program_.PyonData);
+#if defined(__GLIBC__)
+    // Reading the dance and its picture leaves freed memory amid the heap, which the
+    // allocator would keep for the rest of the run (RandomDanceChange does the same).
+    malloc_trim(0);
+#endif
+    return loaded;
+}
 
 void Stage::randomDanceChange() {
     RandomDanceChange(program_.settings, program_.dance, program_.PyonData,

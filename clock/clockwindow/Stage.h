@@ -56,6 +56,9 @@ class Stage : public ClockStage {
     QRegion faceRegion_;  // what the round face's mask keeps, made from Watch when first needed
     CaptionBarRules* captionBar_ = nullptr;
     const QImage* shown_ = &Buff;  // the surface last given to the window
+    // The DisplayArea of the tick before, unchanged since it was put: the ticks draw on
+    // the two in turn.
+    QImage previousArea_;
 };
 
 }  // namespace pyon

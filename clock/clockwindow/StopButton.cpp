@@ -5,15 +5,29 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include "platform/ImageFiles.h"
+#include "dance/Bitmap.h"
 #include "platform/PixelScale.h"
 
 namespace pyon {
 
+namespace {
+
+// The caption's coverage as black of that opacity; the bitmap holds it as greys.
+QImage captionCoverage() {
+    const QImage levels = shippedBitmap(QStringLiteral("STOPCAPT.BMP")).value_or(QImage());
+    QImage coverage(levels.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < levels.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(levels.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(coverage.scanLine(y));
+        for (int x = 0; x < levels.width(); ++x) out[x] = QRgb(qRed(in[x])) << 24;
+    }
+    return coverage;
+}
+
+}  // namespace
+
 StopButton::StopButton(QWidget* parent)
-    : QPushButton(QStringLiteral("STOP"), parent),
-      coverage_(readPng(QStringLiteral(":/assets/stop-caption.png"))) {
-    coverage_ = coverage_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    : QPushButton(QStringLiteral("STOP"), parent), coverage_(captionCoverage()) {
     tint();
 }
 

@@ -8,7 +8,7 @@ class QPainter;
 namespace pyon {
 
 // The STOP button. Its caption "STOP" is a picture drawn once by the art generator
-// (stop-caption.png, built into the program), tinted with the button's text colour, so
+// (STOPCAPT.BMP, built into the program), tinted with the button's text colour, so
 // that showing the button loads no font: a font would bring the font database, a few
 // megabytes, into a clock that otherwise draws no text.
 class StopButton : public QPushButton {

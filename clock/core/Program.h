@@ -21,8 +21,8 @@ class ProfileStore;
 struct Program {
     Settings settings;
     DanceState dance;
-    QImage PyonData;   // the dance's frame sheet: poses, masks and the bell
-    QString helpFile;  // the program's folder + "PYONCLOCK.HLP"
+    PoseSheet PyonData;  // the dance's frame sheet: poses, masks and the bell, as runs
+    QString helpFile;    // the program's folder + "PYONCLOCK.HLP"
     int16_t EditorLaunched = kFalse;
     std::unique_ptr<QFont> ReadoutFont;
     // When set, chooses ReadoutFont's face and size at the read-out's first drawing:

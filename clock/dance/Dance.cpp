@@ -67,9 +67,11 @@ std::optional<DanceHeader> readHeaderItems(DanceReader& reader) {
     return header;
 }
 
-}  // namespace
+void replaceSheet(QImage& PyonData, QImage&& picture) { PyonData = std::move(picture); }
+void replaceSheet(PoseSheet& PyonData, QImage&& picture) { PyonData = PoseSheet(picture); }
 
-bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
+template <class Sheet>
+bool loadDanceInto(const Settings& settings, DanceState& dance, Sheet& PyonData) {
     // Every failure below but the wrong version answers true: the caller keeps the dance
     // it had, and DanceLast still bounds what the player reads.
     std::optional<QByteArray> bytes = readRegularFile(settings.DncFile, kMaxDanceFileBytes);
@@ -105,11 +107,21 @@ bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
     }
     std::optional<QImage> picture = loadSheetPicture(pictureName);
     if (!picture) return true;
-    PyonData = std::move(*picture);
+    replaceSheet(PyonData, std::move(*picture));
     dance.DanceLast = int16_t(count - 1);
     if (stamp) stamp->image = PyonData.cacheKey();
     dance.sheet = stamp;
     return true;
+}
+
+}  // namespace
+
+bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData) {
+    return loadDanceInto(settings, dance, PyonData);
+}
+
+bool LoadDance(const Settings& settings, DanceState& dance, PoseSheet& PyonData) {
+    return loadDanceInto(settings, dance, PyonData);
 }
 
 void installBuiltInDance(DanceState& dance) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dance/PoseSheet.h"
 #include "settings/Settings.h"
 
 namespace pyon {
@@ -14,7 +15,7 @@ constexpr int kDanceEntries = 1001;
 
 // Which file the frame sheet's picture was last decoded from, as it was then: a dance that
 // names the same unchanged file keeps the picture instead of decoding it again. `image` is
-// the picture's QImage::cacheKey(), so a picture replaced or drawn on since does not count.
+// the picture's cacheKey(), so a picture replaced or drawn on since does not count.
 struct SheetStamp {
     quint64 device = 0, inode = 0;
     qint64 size = 0, modifiedNs = 0, changedNs = 0;
@@ -34,8 +35,10 @@ struct DanceState {
 // Reads the dance file named by DncFile into `dance`, replacing the picture of the
 // frame sheet `PyonData` with the file's bitmap (kept as it is when it was decoded from
 // that same file, unchanged since). Answers false only for a file whose
-// first item is not exactly "100", and then changes nothing.
+// first item is not exactly "100", and then changes nothing. The clock keeps the sheet as
+// the runs it draws (PoseSheet); the editor and the dialogs' previews as the picture.
 bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData);
+bool LoadDance(const Settings& settings, DanceState& dance, PoseSheet& PyonData);
 
 // The dance built into the program (39 entries). The frame sheet does not change.
 void installBuiltInDance(DanceState& dance);

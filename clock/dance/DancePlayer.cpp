@@ -71,7 +71,14 @@ void DrawPose(QImage& surface, const QImage& PyonData, int n, int16_t ClockForm)
     }
 }
 
-void RandomDanceChange(Settings& settings, DanceState& dance, QImage& PyonData,
+void DrawPose(QImage& surface, const PoseSheet& PyonData, int n, int16_t ClockForm) {
+    PyonData.drawPose(surface, n, QPoint(27, ClockForm == 2 ? 5 : 15));
+}
+
+namespace {
+
+template <class Sheet>
+void randomDanceChange(Settings& settings, DanceState& dance, Sheet& PyonData,
                        uint32_t& LastDanceChange, TimeSource& time,
                        const std::function<int16_t(char* buffer255)>& GetDanceFileName) {
     if (settings.DanceRndSw == kFalse) return;
@@ -103,6 +110,20 @@ void RandomDanceChange(Settings& settings, DanceState& dance, QImage& PyonData,
     }
     // Nothing playable was found: the current dance goes on, and DncFile still names it.
     settings.DncFile = danceBefore;
+}
+
+}  // namespace
+
+void RandomDanceChange(Settings& settings, DanceState& dance, QImage& PyonData,
+                       uint32_t& LastDanceChange, TimeSource& time,
+                       const std::function<int16_t(char* buffer255)>& GetDanceFileName) {
+    randomDanceChange(settings, dance, PyonData, LastDanceChange, time, GetDanceFileName);
+}
+
+void RandomDanceChange(Settings& settings, DanceState& dance, PoseSheet& PyonData,
+                       uint32_t& LastDanceChange, TimeSource& time,
+                       const std::function<int16_t(char* buffer255)>& GetDanceFileName) {
+    randomDanceChange(settings, dance, PyonData, LastDanceChange, time, GetDanceFileName);
 }
 
 }  // namespace pyon

@@ -23,10 +23,15 @@ void DanceStep(int32_t& DancePos, const DanceState& dance);
 // Pose numbers outside 0..19 draw nothing, and so does a pose whose cell or mask does not
 // lie wholly inside the sheet (a small or missing picture); the surface is clipped.
 void DrawPose(QImage& surface, const QImage& PyonData, int n, int16_t ClockForm);
+// The same from the runs the clock keeps of its sheet: the same pixels.
+void DrawPose(QImage& surface, const PoseSheet& PyonData, int n, int16_t ClockForm);
 
 // Timer2's random dance change. GetDanceFileName writes into a 255-byte buffer and
 // answers the path length or 0 (the hook library's GETDANCEFILENAME).
 void RandomDanceChange(Settings& settings, DanceState& dance, QImage& PyonData,
+                       uint32_t& LastDanceChange, TimeSource& time,
+                       const std::function<int16_t(char* buffer255)>& GetDanceFileName);
+void RandomDanceChange(Settings& settings, DanceState& dance, PoseSheet& PyonData,
                        uint32_t& LastDanceChange, TimeSource& time,
                        const std::function<int16_t(char* buffer255)>& GetDanceFileName);
 

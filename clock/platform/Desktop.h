@@ -45,11 +45,15 @@ class Desktop {
     // the parts of `into` whose pixels lie off the screen keep what they held.
     virtual void grab(QRect area, QImage& into) = 0;
 
-    // An RGB32 image that putImage can send cheaply (shared with the server when it can).
+    // An RGB32 image that putImage can send cheaply (shared with the server when it can;
+    // two of them at most).
     virtual QImage sharedImage(int width, int height) = 0;
     // Puts `width` x `height` pixels of an RGB32 image on the window at (0, 0). It may send
     // nothing when the window shows these very pixels from the last putImage already.
-    virtual bool putImage(WindowId window, const QImage& image, int width, int height) = 0;
+    // `previous`, when given, is another image, unchanged since it was last given here:
+    // should it be the one the window shows, the comparison is made with it.
+    virtual bool putImage(WindowId window, const QImage& image, int width, int height,
+                          const QImage* previous = nullptr) = 0;
     // The window was painted by other means than putImage (the toolkit's own painting).
     virtual void windowRepainted(WindowId) {}
     // Fills the window with its background, white.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ctime>
+
 #include "platform/TimeSource.h"
 
 namespace pyon {
@@ -14,6 +16,10 @@ class SystemTimeSource : public TimeSource {
 
   private:
     int64_t offsetMs_ = 0;
+    // The time of day last answered, and its second since the epoch.
+    bool lastKnown_ = false;
+    std::time_t lastSecond_ = 0;
+    TimeOfDay last_;
 };
 
 }  // namespace pyon

@@ -1,6 +1,9 @@
 // The program's entry: the command line, then the start-up routine.
 #include <pwd.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -176,6 +179,13 @@ class RealStartup : public StartupPlatform {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // A decoded picture (a frame sheet is 660 kB) gets pages of its own and gives them
+    // back when it is freed. Left to itself, the allocator raises this bound to the size
+    // of the first such block freed, and every later one is carved from the heap, where
+    // the hole it leaves stays resident for the rest of the run.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     CommandLine line = parseCommandLine(withoutQtOptions(argc, argv));
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "pyonclock: %s (try 'pyonclock --help')\n", qPrintable(line.error));

@@ -39,21 +39,22 @@ struct X11Desktop::Shm {
     xcb_shm_seg_t seg = 0;
     uchar* memory = nullptr;
     int width = 0, height = 0;
+    bool used = false;  // handed out by sharedImage
 };
 
-bool X11Desktop::attachShared(int width, int height) {
-    if (c_ == nullptr || shm_ != nullptr) return false;
+X11Desktop::Shm* X11Desktop::attachShared(int width, int height) {
+    if (c_ == nullptr) return nullptr;
     // A remote display has no shared memory with us; the plain image request serves there.
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_shm_id);
-    if (ext == nullptr || !ext->present) return false;
+    if (ext == nullptr || !ext->present) return nullptr;
 
     const int bytes = width * height * 4;
     const int shmid = shmget(IPC_PRIVATE, size_t(bytes), IPC_CREAT | 0600);
-    if (shmid < 0) return false;
+    if (shmid < 0) return nullptr;
     void* memory = shmat(shmid, nullptr, 0);
     if (memory == reinterpret_cast<void*>(-1)) {
         shmctl(shmid, IPC_RMID, nullptr);
-        return false;
+        return nullptr;
     }
     const xcb_shm_seg_t seg = xcb_generate_id(c_);
     const pyonproto::Error error{
@@ -62,20 +63,24 @@ bool X11Desktop::attachShared(int width, int height) {
     shmctl(shmid, IPC_RMID, nullptr);
     if (error) {
         shmdt(memory);
-        return false;
+        return nullptr;
     }
-    shm_ = new Shm{seg, static_cast<uchar*>(memory), width, height};
-    return true;
+    return new Shm{seg, static_cast<uchar*>(memory), width, height};
 }
 
 QImage X11Desktop::sharedImage(int width, int height) {
     if (scale_ > 1) {
-        if (!attachShared(width * scale_, height * scale_))
+        if (shm_ == nullptr && scaled_.isNull())
+            shm_ = attachShared(width * scale_, height * scale_);
+        if (shm_ == nullptr && scaled_.isNull())
             scaled_ = QImage(width * scale_, height * scale_, QImage::Format_RGB32);
         return QImage(width, height, QImage::Format_RGB32);
     }
-    if (!attachShared(width, height)) return QImage(width, height, QImage::Format_RGB32);
-    return QImage(shm_->memory, width, height, width * 4, QImage::Format_RGB32);
+    Shm*& slot = shm_ == nullptr ? shm_ : spareShm_;
+    if (slot == nullptr) slot = attachShared(width, height);
+    if (slot == nullptr || slot->used) return QImage(width, height, QImage::Format_RGB32);
+    slot->used = true;
+    return QImage(slot->memory, width, height, width * 4, QImage::Format_RGB32);
 }
 
 X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
@@ -97,11 +102,12 @@ X11Desktop::~X11Desktop() {
     watchReadable_.reset();
     if (watch_ != nullptr) xcb_disconnect(watch_);
     if (c_ != nullptr && gc_ != 0) xcb_free_gc(c_, gc_);
-    if (shm_ != nullptr) {
-        if (c_ != nullptr) xcb_shm_detach(c_, shm_->seg);
+    for (Shm* shm : {shm_, spareShm_}) {
+        if (shm == nullptr) continue;
+        if (c_ != nullptr) xcb_shm_detach(c_, shm->seg);
         if (c_ != nullptr) xcb_flush(c_);
-        shmdt(shm_->memory);
-        delete shm_;
+        shmdt(shm->memory);
+        delete shm;
     }
 }
 
@@ -189,13 +195,45 @@ QPoint X11Desktop::deviceOrigin(WindowId window) {
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
 }
 
-bool X11Desktop::sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const {
-    if (window != onWindowId_ || onWindow_.size() != QSize(width, height)) return false;
-    for (int y = 0; y < height; ++y) {
-        if (std::memcmp(image.constScanLine(y), onWindow_.constScanLine(y), size_t(width) * 4) != 0)
-            return false;
+bool X11Desktop::changedSinceLastPut(WindowId window, const QImage& image, int width, int height,
+                                     const QImage* previous) {
+    const size_t rowBytes = size_t(width) * 4;
+    const QSize size(width, height);
+    const bool showsLast = window == onWindowId_ && lastSize_ == size;
+    const uchar* lastBits = lastBits_;
+    onWindowId_ = window;
+    lastSize_ = size;
+    lastBits_ = image.constBits();
+    const uchar* from = image.constBits();
+    const qsizetype fromStride = image.bytesPerLine();
+    if (showsLast && previous != nullptr && previous->constBits() == lastBits && lastBits != from &&
+        previous->width() >= width && previous->height() >= height && previous->depth() == 32) {
+        // The window shows `previous`, which nothing has drawn on since: compared with it,
+        // up to the first row that differs, nothing is copied.
+        snapshotKept_ = false;
+        const uchar* was = previous->constBits();
+        const qsizetype wasStride = previous->bytesPerLine();
+        for (int y = 0; y < height; ++y)
+            if (std::memcmp(from + y * fromStride, was + y * wasStride, rowBytes) != 0) return true;
+        return false;
     }
-    return true;
+    // Else against a copy of the pixels last put, kept in a picture of its own, made once.
+    const bool known = showsLast && snapshotKept_;
+    snapshotKept_ = true;
+    if (onWindow_.size() != size) onWindow_ = QImage(size, QImage::Format_RGB32);
+    uchar* to = onWindow_.bits();
+    const qsizetype toStride = onWindow_.bytesPerLine();
+    bool changed = !known;
+    // One pass over both: a row is written only where it changed.
+    for (int y = 0; y < height; ++y) {
+        const uchar* now = from + y * fromStride;
+        uchar* was = to + y * toStride;
+        if (!known || std::memcmp(now, was, rowBytes) != 0) {
+            std::memcpy(was, now, rowBytes);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 QPoint X11Desktop::toLogical(QPoint device) const {
@@ -226,7 +264,8 @@ bool X11Desktop::prepareGc(WindowId window) {
     return depth_ == 24 || depth_ == 32;
 }
 
-bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int height) {
+bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int height,
+                          const QImage* previous) {
     if (c_ == nullptr) return false;
     if (image.depth() != 32) return true;
     if (!prepareGc(window)) return true;
@@ -238,19 +277,14 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
         return true;
     }
     // Half the ticks of a second draw what the window already shows.
-    if (sameAsOnWindow(window, image, width, height)) return true;
-    // Kept in a picture of its own, made once: the tick allocates nothing.
-    if (onWindow_.size() != QSize(width, height))
-        onWindow_ = QImage(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(onWindow_.scanLine(y), image.constScanLine(y), size_t(width) * 4);
-    onWindowId_ = window;
-    if (shm_ != nullptr && image.constBits() == shm_->memory) {
+    if (!changedSinceLastPut(window, image, width, height, previous)) return true;
+    for (const Shm* shm : {shm_, spareShm_}) {
+        if (shm == nullptr || image.constBits() != shm->memory) continue;
         // The server reads the pixels while it carries the request out; the tick does not
         // touch the image again before its next firing, half a second later.
-        xcb_shm_put_image(c_, window, gc_, uint16_t(shm_->width), uint16_t(shm_->height), 0, 0,
+        xcb_shm_put_image(c_, window, gc_, uint16_t(shm->width), uint16_t(shm->height), 0, 0,
                           uint16_t(width), uint16_t(height), 0, 0, depth_,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm_->seg, 0);
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm->seg, 0);
         xcb_flush(c_);
         return true;
     }

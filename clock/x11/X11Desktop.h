@@ -65,7 +65,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     QImage sharedImage(int width, int height) override;
     // Sends nothing when the window already shows exactly these pixels from the last
     // putImage and has not been exposed, cleared or repainted since.
-    bool putImage(WindowId window, const QImage& image, int width, int height) override;
+    bool putImage(WindowId window, const QImage& image, int width, int height,
+                  const QImage* previous = nullptr) override;
     bool clear(WindowId window) override;
     int pictureScale() override { return scale_; }
     // Logical pixels into the server's device pixels, and back (rounded down).
@@ -84,7 +85,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // one whose ZPixmap layout is RGB32's (24 and 32 bits).
     bool prepareGc(WindowId window);
     // Shared memory of width x height RGB32 pixels for the server to read puts from.
-    bool attachShared(int width, int height);
+    struct Shm;
+    Shm* attachShared(int width, int height);
     // The scale's put: width x height of the 1x image, scaled, on the window at (0, 0).
     // Only the part that changed since the last put goes out: scaled, it is n x n times
     // the pixels, and a tick changes little of its picture.
@@ -111,7 +113,11 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // What the root told since the last look, without waiting: from what watch_ has
     // already read, and with `fromSocket` also from what waits unread on its socket.
     void takeStackingNews(bool fromSocket);
-    bool sameAsOnWindow(WindowId window, const QImage& image, int width, int height) const;
+    // Whether the top left width x height of `image` differs from what `window` shows from
+    // the last put (all of it when the window may show something else), which the image's
+    // pixels then count as.
+    bool changedSinceLastPut(WindowId window, const QImage& image, int width, int height,
+                             const QImage* previous);
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
@@ -131,11 +137,17 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     uint32_t stackingMask_ = 0;
     bool stackingKnown_ = false;
     WindowId top_ = 0;
-    // The picture the window shows from the last putImage, while nothing else drew on it.
-    QImage onWindow_;
+    // The window that shows the pixels of the last putImage, while nothing else drew on it;
+    // that image's pixels and size, and whether onWindow_ holds a copy of them.
     WindowId onWindowId_ = 0;
-    struct Shm;
+    const uchar* lastBits_ = nullptr;
+    QSize lastSize_;
+    bool snapshotKept_ = false;
+    QImage onWindow_;
+    // The shared memory: the first image asked for (at a scale above 1 the scaled
+    // picture), and a second one.
     Shm* shm_ = nullptr;
+    Shm* spareShm_ = nullptr;
     int scale_ = 1;
     QImage scaled_;  // the scaled picture when there is no shared memory
 };

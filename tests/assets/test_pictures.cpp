@@ -275,8 +275,8 @@ class PicturesTest : public QObject {
         QTest::newRow("faces") << "WATCH.BMP";
         QTest::newRow("rabbit") << "PYONDATA.BMP";
         QTest::newRow("blue rabbit") << "PYONBLUE.BMP";
-        QTest::newRow("icon") << "icons/pyonclock-32.png";
-        QTest::newRow("big icon") << "icons/pyonclock-256.png";
+        QTest::newRow("icon") << "icons/pyonclock-32.BMP";
+        QTest::newRow("largest icon") << "icons/pyonclock-48.BMP";
     }
     void embeddedInTheProgram() {
         QFETCH(QString, name);

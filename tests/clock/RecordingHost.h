@@ -56,7 +56,9 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
         log(QStringLiteral("interval %1").arg(ms));
     }
     void showPicture(const QImage&) override { log(QStringLiteral("showPicture")); }
-    void putPicture(const QImage&, int, int) override { log(QStringLiteral("putPicture")); }
+    void putPicture(const QImage&, int, int, const QImage*) override {
+        log(QStringLiteral("putPicture"));
+    }
     void clearWindow(const QImage&) override { log(QStringLiteral("clearWindow")); }
     void setStopVisible(bool visible) override { log(QStringLiteral("stop %1").arg(visible)); }
     void repaintStop() override { log(QStringLiteral("repaintStop")); }
@@ -87,7 +89,7 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
     void waitForWindowsBeneath() override { log(QStringLiteral("waitBeneath")); }
     void grab(QRect, QImage&) override { log(QStringLiteral("desktopGrab")); }
     QImage sharedImage(int w, int h) override { return QImage(w, h, QImage::Format_RGB32); }
-    bool putImage(pyon::WindowId, const QImage&, int, int) override { return true; }
+    bool putImage(pyon::WindowId, const QImage&, int, int, const QImage*) override { return true; }
     bool clear(pyon::WindowId) override { return true; }
 
     // ClockStage

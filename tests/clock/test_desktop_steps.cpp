@@ -1,7 +1,8 @@
 // The capture's stepping aside and back on a real X display with openbox: each returns
 // only once the window manager has carried the move out, so the capture never sees the
 // clock and the composition never ends before the clock is back. And the picture put on
-// a window: put again after anything else drew on the window, though it is the same.
+// a window: put again after anything else drew on the window, though it is the same, and
+// not put while the window shows the same pixels.
 #include <xcb/xcb.h>
 
 #include <QElapsedTimer>
@@ -35,6 +36,19 @@ class WhiteWindow : public QWidget {
         QPainter(this).fillRect(rect(), Qt::white);
     }
 };
+
+// Red over the window from a connection of its own, as another program could draw: the
+// desktop hears nothing of it, so the window keeps it until a picture is put again.
+void DrawRedOver(uint32_t window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t red = 0xff0000;
+    xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND, &red);
+    const xcb_rectangle_t all{0, 0, 104, 98};
+    xcb_poly_fill_rectangle(c, window, gc, 1, &all);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
 
 }  // namespace
 
@@ -77,6 +91,8 @@ class DesktopStepsTest : public QObject {
 
     void samePictureAfterTheWindowChanged_data();
     void samePictureAfterTheWindowChanged();
+    void putOnlyWhatTheWindowDoesNotShow_data();
+    void putOnlyWhatTheWindowDoesNotShow();
 
     void aWindowNotOnTheScreenStaysWhereItIs() {
         QWidget w;
@@ -171,6 +187,82 @@ void DesktopStepsTest::samePictureAfterTheWindowChanged() {
     HandleEventsSentSoFar();
     QVERIFY(desktop.putImage(id, picture, 104, 98));
     QVERIFY2(shows(green), "the picture is on the window again");
+}
+
+// Two pictures as the clock's ticks use them, each drawn while the other is on the window:
+// a put goes out when, and only when, the window does not already show its pixels.
+void DesktopStepsTest::putOnlyWhatTheWindowDoesNotShow_data() {
+    // Each step "PICTURE COLOUR [after PREVIOUS]" or "clear"; A and B are in the shared
+    // memory, C a plain picture; PREVIOUS the picture named as put before it.
+    QTest::addColumn<QString>("steps");  // before red is drawn over the window
+    QTest::addColumn<QString>("last");   // after it
+    QTest::addColumn<bool>("put");
+    QTest::newRow("A again, unchanged") << "A green"
+                                        << "A green" << false;
+    QTest::newRow("A again, changed") << "A green"
+                                      << "A blue" << true;
+    QTest::newRow("B after A, alike") << "A green"
+                                      << "B green after A" << false;
+    QTest::newRow("B after A, different") << "A green"
+                                          << "B blue after A" << true;
+    QTest::newRow("A after B, alike") << "A green, B blue after A"
+                                      << "A blue after B" << false;
+    QTest::newRow("A after B not put, alike") << "A green, B green after A"
+                                              << "A green after B" << false;
+    QTest::newRow("A after B not put, different") << "A green, B green after A"
+                                                  << "A blue after B" << true;
+    QTest::newRow("named A, which the window no longer shows") << "A green, B blue after A"
+                                                               << "C green after A" << true;
+    QTest::newRow("B after A, the window cleared") << "A green, clear"
+                                                   << "B green after A" << true;
+}
+
+void DesktopStepsTest::putOnlyWhatTheWindowDoesNotShow() {
+    QFETCH(QString, steps);
+    QFETCH(QString, last);
+    QFETCH(bool, put);
+    const QPoint place(100, 60), middle = place + QPoint(52, 49);
+    pyon::x11::X11Desktop desktop;
+    WhiteWindow w;
+    w.desktop = &desktop;
+    w.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    w.setGeometry(QRect(place, QSize(104, 98)));
+    const uint32_t id = uint32_t(w.winId());
+    desktop.prepareWindow(id, "test", "Test");
+    w.show();
+    DesktopProbe probe;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(waitFor([&] { return probe.origin(id) == place; }, 5000));
+    HandleEventsSentSoFar();
+
+    QImage a = desktop.sharedImage(121, 129), b = desktop.sharedImage(121, 129);
+    QImage c(121, 129, QImage::Format_RGB32);
+    const QRgb green = 0x00c800, blue = 0x0000c8, red = 0xff0000, white = 0xffffff;
+    auto colourOf = [&](const QString& step) { return step.contains("green") ? green : blue; };
+    auto step = [&](const QString& what) {
+        if (what == "clear") return desktop.clear(id);
+        QImage& image = what.startsWith('A') ? a : what.startsWith('B') ? b : c;
+        const QImage* previous = what.endsWith("after A")   ? &a
+                                 : what.endsWith("after B") ? &b
+                                                            : nullptr;
+        image.fill(colourOf(what) | 0xff000000);
+        return desktop.putImage(id, image, 104, 98, previous);
+    };
+    auto shows = [&](QRgb colour) {
+        return waitFor([&] { return DesktopProbe::pixel(middle) == colour; }, 3000);
+    };
+    const QStringList before = steps.split(QStringLiteral(", "));
+    for (const QString& s : before) QVERIFY(step(s));
+    QVERIFY(shows(before.last() == "clear" ? white : colourOf(before.last())));
+    HandleEventsSentSoFar();
+    DrawRedOver(id);
+    QVERIFY(shows(red));
+    QVERIFY(step(last));
+    if (put)
+        QVERIFY2(shows(colourOf(last)), "the picture went out");
+    else
+        QVERIFY2(holdsFor([&] { return DesktopProbe::pixel(middle) == red; }, 300),
+                 "nothing was put");
 }
 
 QTEST_MAIN(DesktopStepsTest)

@@ -1,9 +1,12 @@
 // The hands and the digital read-out, on the real pixels of a DisplayArea-sized surface.
+#include <QRandomGenerator>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "clockwindow/Face.h"
+#include "clockwindow/HandEnds.h"
 #include "startup/Startup.h"
 
 using namespace pyon;
@@ -70,6 +73,48 @@ QRect Difference(const QImage& a, const QImage& b) {
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y)) r |= QRect(x, y, 1, 1);
     return r;
+}
+
+// The hands from their plain definition, in floating point and one pixel at a time: the
+// thin line as Bresenham steps it, a wide one every pixel whose distance from the segment
+// is at most 1.5.
+QPoint RefEnd(QPoint centre, int length, double degrees) {
+    const double a = degrees * std::numbers::pi / 180.0;
+    return centre +
+           QPoint(int(std::lround(length * std::cos(a))), int(std::lround(length * std::sin(a))));
+}
+void RefLine1(QImage& image, QPoint from, QPoint to, QRgb colour) {
+    int x = from.x(), y = from.y();
+    const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
+    const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
+    for (int err = dx + dy;;) {
+        if (image.rect().contains(x, y)) image.setPixel(x, y, colour);
+        if (x == to.x() && y == to.y()) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x += sx;
+        if (e2 <= dx) err += dx, y += sy;
+    }
+}
+void RefLine3(QImage& image, QPoint from, QPoint to, QRgb colour) {
+    const double vx = to.x() - from.x(), vy = to.y() - from.y(), len2 = vx * vx + vy * vy;
+    // No pixel farther than 1.5 from both ends' box.
+    const QRect box = QRect(from, to).normalized().adjusted(-2, -2, 2, 2) & image.rect();
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const double px = x - from.x(), py = y - from.y();
+            const double t = len2 > 0 ? std::clamp((px * vx + py * vy) / len2, 0.0, 1.0) : 0.0;
+            const double ex = px - t * vx, ey = py - t * vy;
+            if (ex * ex + ey * ey <= 2.25) image.setPixel(x, y, colour);
+        }
+}
+void RefHands(QImage& image, int h, int m, int s, QPoint centre) {
+    RefLine1(image, centre, RefEnd(centre, 40, -90.0 + 6.0 * s), 0xff000000);
+    const QPoint minute = RefEnd(centre, 35, -90.0 + 6.0 * m);
+    RefLine3(image, centre, minute, 0xffbe0000);
+    RefLine1(image, centre, minute, 0xffffffff);
+    const QPoint hour = RefEnd(centre, 25, -90.0 + 30.0 * h + 0.5 * m);
+    RefLine3(image, centre, hour, 0xff0000be);
+    RefLine1(image, centre, hour, 0xffffffff);
 }
 
 QImage Readout(int h, int m, int s) {
@@ -159,6 +204,37 @@ class FaceTest : public QObject {
         }
     }
 
+    // Every pixel as the definition has it: at the clock's centre every hour and minute of
+    // the dial with every second, and where the surface's edges cut the hands off.
+    void handsAsDefined_data() {
+        QTest::addColumn<QPoint>("centre");
+        QTest::addColumn<bool>("everySecond");
+        QTest::newRow("the clock's centre") << kCentre << true;
+        QTest::newRow("top left corner") << QPoint(3, 1) << false;
+        QTest::newRow("bottom right corner") << QPoint(119, 128) << false;
+        QTest::newRow("off the left edge") << QPoint(-12, 64) << false;
+        QTest::newRow("below the surface") << QPoint(60, 140) << false;
+    }
+    void handsAsDefined() {
+        QFETCH(QPoint, centre);
+        QFETCH(bool, everySecond);
+        const QImage background = Surface(kBackground);
+        for (int hm = 0; hm < 720; ++hm) {
+            const int first = everySecond ? 0 : hm % 60, last = everySecond ? 59 : first;
+            for (int s = first; s <= last; ++s) {
+                QImage drawn = background.copy(), expected = background.copy();
+                drawHands(drawn, HandAngles(hm / 60, hm % 60, s), centre);
+                RefHands(expected, hm / 60, hm % 60, s, centre);
+                if (drawn != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1:%2:%3 differs at %4")
+                                         .arg(hm / 60)
+                                         .arg(hm % 60)
+                                         .arg(s)
+                                         .arg(QString::number(Difference(drawn, expected).x()))));
+            }
+        }
+    }
+
     void handsAtThreeToThePixel() {
         const QImage image = Hands(3, 0, 0);
         // The hour hand to the right: three pixels wide, white in the middle, 25 long.
@@ -205,6 +281,28 @@ class FaceTest : public QObject {
         QVERIFY(hours.right() < Ink(morning).center().x() - 10);
     }
 
+    // The table of the hands' ends holds what the C library gives for every angle each hand
+    // takes in a day, ties at half a pixel included; other angles and lengths are worked out.
+    void handEndsAsTheLibraryHasThem() {
+        auto worked = [](int length, double degrees) {
+            const double a = degrees * std::numbers::pi / 180.0;
+            return QPoint(int(std::lround(length * std::cos(a))),
+                          int(std::lround(length * std::sin(a))));
+        };
+        for (int hour = 0; hour < 24; ++hour)
+            for (int minute = 0; minute < 60; ++minute) {
+                const HandAngleSet angles = HandAngles(hour, minute, minute);
+                for (auto [length, degrees] :
+                     {std::pair{25, drawnHourAngle(angles)}, std::pair{35, angles.MinuteAngle},
+                      std::pair{40, angles.SecondAngle}})
+                    QCOMPARE(handOffset(length, degrees), worked(length, degrees));
+            }
+        for (auto [length, degrees] :
+             {std::pair{25, 17.25}, std::pair{30, 60.0}, std::pair{35, -87.0}, std::pair{40, 630.0},
+              std::pair{25, -90.5}, std::pair{35, 1e300}})
+            QCOMPARE(handOffset(length, degrees), worked(length, degrees));
+    }
+
     void laysTheFaceByClockForm_data() {
         QTest::addColumn<int>("form");
         QTest::addColumn<QRgb>("corner");  // outside the round face's disc
@@ -236,6 +334,46 @@ class FaceTest : public QObject {
         // Only the 104 x 98 cell is laid.
         QCOMPARE(At(buff, {110, 49}), QRgb(0x3a6ea5));
         QCOMPARE(At(buff, {52, 100}), QRgb(0x3a6ea5));
+
+        // The sheet as the clock keeps it lays the very same words.
+        const QImage compact = compactFaceSheet(watch);
+        QCOMPARE(compact.format(), QImage::Format_Indexed8);
+        QImage fromCompact = Surface(0x3a6ea5);
+        layFace(fromCompact, compact, int16_t(form));
+        QVERIFY(std::memcmp(fromCompact.constBits(), buff.constBits(),
+                            size_t(buff.sizeInBytes())) == 0);
+    }
+
+    // A face sheet of more than 256 colours stays as it is; one of fewer keeps every pixel,
+    // and a surface smaller than the cell is laid as far as it reaches.
+    void compactFaceSheetKeepsThePixels_data() {
+        QTest::addColumn<int>("colours");
+        QTest::addColumn<QSize>("surface");
+        QTest::newRow("16 colours") << 16 << QSize(121, 129);
+        QTest::newRow("256 colours, small surface") << 256 << QSize(50, 30);
+        QTest::newRow("257 colours") << 257 << QSize(121, 129);
+    }
+    void compactFaceSheetKeepsThePixels() {
+        QFETCH(int, colours);
+        QFETCH(QSize, surface);
+        QImage watch(208, 196, QImage::Format_RGB32);
+        QRandomGenerator random(5);
+        for (int y = 0; y < watch.height(); ++y)
+            for (int x = 0; x < watch.width(); ++x) {
+                const int n = (x + 208 * y) % colours;
+                watch.setPixel(x, y, qRgb(n % 7 * 36, n / 7 % 7 * 36, n / 49 * 40));
+            }
+        const QImage compact = compactFaceSheet(watch);
+        QCOMPARE(compact.format(), colours <= 256 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+        QCOMPARE(compact.convertToFormat(QImage::Format_RGB32), watch);
+        for (int form = 0; form < 3; ++form) {
+            QImage a(surface, QImage::Format_RGB32), b(surface, QImage::Format_RGB32);
+            a.fill(0xff000000u | random.generate());
+            b = a.copy();
+            layFace(a, watch, int16_t(form));
+            layFace(b, compact, int16_t(form));
+            QVERIFY(std::memcmp(a.constBits(), b.constBits(), size_t(a.sizeInBytes())) == 0);
+        }
     }
 };
 

@@ -2,11 +2,14 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
 
 #include "DanceFixtures.h"
+#include "dance/Bitmap.h"
 #include "dance/DancePlayer.h"
 
 using namespace pyon;
@@ -88,6 +91,66 @@ QImage faceSurface(QSize size = QSize(121, 129)) {
     return surface;
 }
 
+// A background of random pixels, so that whatever a pose leaves or changes shows; in an
+// ARGB32 surface random alpha too.
+QImage randomSurface(QSize size, QImage::Format format, QRandomGenerator& random) {
+    QImage surface(size, format);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(surface.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = format == QImage::Format_RGB32 ? 0xFF000000u | random.generate()
+                                                     : random.generate();
+    }
+    return surface;
+}
+
+// A sheet as a user might draw one: runs of black, white and other colours, in the masks
+// too, so that every kind of pixel lies beside every other.
+QImage userSheet(QImage::Format format, QRandomGenerator& random) {
+    QImage sheet(520, 325, QImage::Format_ARGB32);
+    const uint32_t some[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFFC0C0C0u,
+                             0xFFFF00FFu, 0x80FFFFFFu, 0x00000000u, 0x7F102030u};
+    for (int y = 0; y < sheet.height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(sheet.scanLine(y));
+        for (int x = 0; x < sheet.width();) {
+            const uint32_t colour = random.bounded(5) == 0
+                                        ? random.generate()
+                                        : some[random.bounded(int(std::size(some)))];
+            for (int n = 1 + random.bounded(6); n > 0 && x < sheet.width(); --n) line[x++] = colour;
+        }
+    }
+    return sheet.convertToFormat(format);
+}
+
+// The bell as the painter's raster operations draw it, mask then picture.
+void paintBell(QImage& surface, const QImage& sheet, int phase, QPoint at) {
+    const int y = 1 + 65 * phase;
+    const int width = std::min(50, sheet.width() - 469), height = std::min(63, sheet.height() - y);
+    if (width <= 0 || height <= 0) return;
+    QPainter painter(&surface);
+    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    painter.drawImage(at, sheet, QRect(469, y, width, height));
+    painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+    painter.drawImage(at, sheet, QRect(417, y, width, height));
+}
+
+// Every 32-bit word of two pictures, alpha included, with the first that differs named.
+QString differenceOf(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.format() != b.format()) return QStringLiteral("size or format");
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const uint32_t p = reinterpret_cast<const uint32_t*>(a.constScanLine(y))[x];
+            const uint32_t q = reinterpret_cast<const uint32_t*>(b.constScanLine(y))[x];
+            if (p != q)
+                return QStringLiteral("(%1, %2) is %3, not %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(p, 8, 16, QChar('0'))
+                    .arg(q, 8, 16, QChar('0'));
+        }
+    return {};
+}
+
 const QRgb kOldColour = qRgb(1, 2, 3);
 const QRgb kPickedColour = qRgb(9, 99, 199);
 
@@ -107,6 +170,8 @@ class TestDancePlayer : public QObject {
     void drawPoseFromOtherSheetFormats();
     void drawNothing_data();
     void drawNothing();
+    void runsDrawAsTheSheet_data();
+    void runsDrawAsTheSheet();
     void randomChange_data();
     void randomChange();
     void randomChangeTimeline_data();
@@ -250,6 +315,10 @@ void TestDancePlayer::drawPose() {
             }
         }
     }
+    // The clock's runs of the same sheet, read without a byte past its end.
+    QImage viaRuns = faceSurface(surfaceSize);
+    DrawPose(viaRuns, PoseSheet(sheet.image), n, int16_t(ClockForm));
+    QCOMPARE(differenceOf(viaRuns, surface), QString());
 }
 
 void TestDancePlayer::drawPoseFromOtherSheetFormats() {
@@ -290,6 +359,83 @@ void TestDancePlayer::drawNothing() {
     QImage surface = faceSurface();
     DrawPose(surface, sheet ? sheet->image : QImage(), n, 0);
     QCOMPARE(surface, faceSurface());
+    DrawPose(surface, PoseSheet(sheet ? sheet->image : QImage()), n, 0);
+    QCOMPARE(surface, faceSurface());
+}
+
+// The runs the clock keeps of a sheet draw every pose and both bells exactly as the sheet
+// itself does, word for word, on random backgrounds, whole or cut by the surface's edge.
+void TestDancePlayer::runsDrawAsTheSheet_data() {
+    QTest::addColumn<QImage>("sheet");
+    QRandomGenerator random(20);
+    for (const char* shipped : {"PYONDATA.BMP", "PYONBLUE.BMP"}) {
+        std::optional<QImage> picture =
+            loadBitmapFile(QByteArray(PYON_SOURCE_DIR "/clock/assets/") + shipped);
+        QVERIFY(picture);
+        QTest::newRow(shipped) << *picture;
+    }
+    QTest::newRow("a user's sheet") << userSheet(QImage::Format_RGB32, random);
+    QTest::newRow("a user's sheet with alpha") << userSheet(QImage::Format_ARGB32, random);
+    QTest::newRow("a user's 8-bit sheet")
+        << userSheet(QImage::Format_RGB32, random).convertToFormat(QImage::Format_Indexed8);
+    QTest::newRow("a user's small sheet")
+        << userSheet(QImage::Format_RGB32, random).copy(0, 0, 500, 100);
+}
+
+void TestDancePlayer::runsDrawAsTheSheet() {
+    QFETCH(QImage, sheet);
+    const PoseSheet runs(sheet);
+    const QImage rgb = sheet.convertToFormat(QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (QSize size : {QSize(121, 129), QSize(60, 40), QSize(30, 18)}) {
+        for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+            for (int n = 0; n < 20; ++n) {
+                const int16_t form = int16_t(n % 3);
+                const QImage background = randomSurface(size, format, random);
+                QImage expected = background, surface = background;
+                DrawPose(expected, sheet, n, form);
+                DrawPose(surface, runs, n, form);
+                QVERIFY2(differenceOf(surface, expected).isEmpty(),
+                         qPrintable(QStringLiteral("pose %1 on %2x%3: %4")
+                                        .arg(n)
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(differenceOf(surface, expected))));
+            }
+            // Cut at the left and top too: the same as the whole pose drawn on a larger
+            // surface, of which this one is a part.
+            for (int n = 0; n < PoseSheet::kPoses; n += 7) {
+                const QImage background = randomSurface(size, format, random);
+                QImage larger(size + QSize(20, 30), format), surface = background;
+                larger.fill(0);
+                for (int y = 0; y < size.height(); ++y)
+                    std::memcpy(larger.scanLine(30 + y) + 20 * 4, background.constScanLine(y),
+                                size_t(size.width()) * 4);
+                runs.drawPose(larger, n, QPoint(0, 0));
+                runs.drawPose(surface, n, QPoint(-20, -30));
+                QVERIFY2(differenceOf(surface, larger.copy(20, 30, size.width(), size.height()))
+                             .isEmpty(),
+                         qPrintable(QStringLiteral("pose %1 cut on %2x%3")
+                                        .arg(n)
+                                        .arg(size.width())
+                                        .arg(size.height())));
+            }
+            if (sheet.hasAlphaChannel() || format != QImage::Format_RGB32) continue;
+            // The ringer draws the bell on its RGB32 surface from an opaque sheet.
+            for (int phase = 0; phase < 2; ++phase) {
+                const QImage background = randomSurface(size, format, random);
+                QImage expected = background, surface = background;
+                paintBell(expected, rgb, phase, QPoint(27, 15));
+                runs.drawBell(surface, phase, QPoint(27, 15));
+                QVERIFY2(differenceOf(surface, expected).isEmpty(),
+                         qPrintable(QStringLiteral("bell %1 on %2x%3: %4")
+                                        .arg(phase)
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(differenceOf(surface, expected))));
+            }
+        }
+    }
 }
 
 void TestDancePlayer::randomChange_data() {

@@ -18,12 +18,14 @@ struct Rig {
     fakes::Companions companions{events};
     Ringer ringer{settings, state, host, sound, ports, companions};
     QImage display{104, 98, QImage::Format_RGB32};
-    QImage sheet{520, 131, QImage::Format_RGB32};
+    PoseSheet sheet;
 
     Rig() {
         settings.AlarmWaveFile = "strike.wav";
         display.fill(Qt::gray);
-        sheet.fill(Qt::white);
+        QImage white(520, 131, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        sheet = PoseSheet(white);
     }
 
     // Runs the clock from `from` (seconds of the day) for `seconds` seconds, two ticks a
@@ -443,10 +445,11 @@ class RingingTest : public QObject {
         QFETCH(QPoint, at);
         QFETCH(QRgb, bell);
         Rig rig;
-        rig.sheet = BellSheet(520, 131);
+        QImage picture = BellSheet(520, 131);
         if (sheetFormat == QImage::Format_Indexed8) {
-            rig.sheet = rig.sheet.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+            picture = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
         }
+        rig.sheet = PoseSheet(picture);
         rig.settings.ClockForm = int16_t(clockForm);
         rig.state = {2, int16_t(phase), true, false};
         rig.ringer.ringingStep(rig.display, rig.sheet);
@@ -485,7 +488,8 @@ class RingingTest : public QObject {
         QFETCH(int, columns);
         QFETCH(int, rows);
         Rig rig;
-        rig.sheet = sheet.isValid() ? BellSheet(sheet.width(), sheet.height()) : QImage();
+        rig.sheet =
+            PoseSheet(sheet.isValid() ? BellSheet(sheet.width(), sheet.height()) : QImage());
         rig.state = {2, 0, true, false};
         rig.ringer.ringingStep(rig.display, rig.sheet);
         QImage expected(104, 98, QImage::Format_RGB32);

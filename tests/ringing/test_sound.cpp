@@ -218,7 +218,8 @@ class SoundTest : public QObject {
         CanberraSound sound(10000, kHelper);
         ComPorts ports;
         Ringer ringer(settings, state, host, sound, ports, companions);
-        QImage display(104, 98, QImage::Format_RGB32), sheet;
+        QImage display(104, 98, QImage::Format_RGB32);
+        const PoseSheet sheet;
         const QList<int16_t> heard = record(
             [&] {
                 for (int tick = 0; tick < 2; ++tick) {

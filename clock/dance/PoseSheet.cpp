@@ -1,0 +1,214 @@
+#include "dance/PoseSheet.h"
+
+#include <QRect>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace pyon {
+namespace {
+
+constexpr QSize kCell(50, 63);
+constexpr uint32_t kOpaque = 0xff000000u;
+
+// A run of one colour shorter than this is copied with its neighbours instead.
+constexpr int kShortestFill = 8;
+
+// Four pixels at a time where the compiler has vector instructions (plain words elsewhere).
+typedef uint32_t Quad __attribute__((vector_size(16)));
+
+void fillRun(uint32_t* to, int n, uint32_t value) {
+    const Quad v = {value, value, value, value};
+    int x = 0;
+    for (; x + 4 <= n; x += 4) std::memcpy(to + x, &v, sizeof v);
+    for (; x < n; ++x) to[x] = value;
+}
+
+void copyRun(uint32_t* to, const uint32_t* from, int n) {
+    int x = 0;
+    for (; x + 4 <= n; x += 4) std::memcpy(to + x, from + x, sizeof(Quad));
+    for (; x < n; ++x) to[x] = from[x];
+}
+
+qint64 nextKey() {
+    static std::atomic<qint64> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+PoseSheet::PoseSheet(const QImage& picture) {
+    if (picture.isNull()) return;
+    const QImage sheet =
+        picture.depth() == 32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    size_ = sheet.size();
+    key_ = nextKey();
+    // Room for the most any sheet can need, so that the lists never grow piecemeal: that
+    // much is given pages of its own, of which only what is written is ever touched, and the
+    // lists are then copied into blocks of their size (see shrink_to_fit below).
+    constexpr size_t kMostPixels = size_t(kCells) * kCell.width() * kCell.height();
+    runs_.reserve(kMostPixels);
+    pixels_.reserve(kMostPixels);
+    pairs_.reserve(2 * kMostPixels);
+    rowStarts_.reserve(size_t(kCells) * (kCell.height() + 1));
+    const QRect whole = sheet.rect();
+    for (int n = 0; n < kPoses; ++n) {
+        const int column = n / 5;
+        const int y = 65 * (n % 5) + 1;
+        const QPoint pose(52 * column + 1, y), mask(209 + 52 * column, y);
+        if (whole.contains(QRect(pose, kCell)) && whole.contains(QRect(mask, kCell)))
+            addCell(n, sheet, pose, mask, kCell);
+    }
+    for (int phase = 0; phase < 2; ++phase) {
+        const QPoint bell(52 * 8 + 1, 1 + 65 * phase), mask(52 * 9 + 1, bell.y());
+        const QSize part(std::min(kCell.width(), size_.width() - mask.x()),
+                         std::min(kCell.height(), size_.height() - mask.y()));
+        if (part.width() > 0 && part.height() > 0) addCell(kBell + phase, sheet, bell, mask, part);
+    }
+    runs_.shrink_to_fit();
+    pixels_.shrink_to_fit();
+    pairs_.shrink_to_fit();
+    rowStarts_.shrink_to_fit();
+}
+
+void PoseSheet::addCell(int cell, const QImage& sheet, QPoint picture, QPoint mask, QSize size) {
+    cells_[cell] = {uint8_t(size.width()), uint8_t(size.height()), uint32_t(rowStarts_.size())};
+    for (int row = 0; row < size.height(); ++row) {
+        rowStarts_.push_back(uint32_t(runs_.size()));
+        const auto* p =
+            reinterpret_cast<const uint32_t*>(sheet.constScanLine(picture.y() + row)) + picture.x();
+        const auto* m =
+            reinterpret_cast<const uint32_t*>(sheet.constScanLine(mask.y() + row)) + mask.x();
+        auto kindAt = [&](int x) {
+            if ((m[x] & ~p[x]) == 0) return Fill;  // the result is the picture's pixel
+            if (m[x] == 0xffffffffu && p[x] == kOpaque) return Keep;
+            return General;
+        };
+        // Extends the last run when it is of `kind` and ends at x, else starts one.
+        auto extend = [&](Kind kind, int x, uint32_t value) -> Run& {
+            const uint32_t rowStart = rowStarts_.back();
+            if (runs_.size() > rowStart) {
+                Run& last = runs_.back();
+                if (last.kind == kind && last.x + last.length == x) return last;
+            }
+            runs_.push_back({uint8_t(x), 0, kind, value});
+            return runs_.back();
+        };
+        for (int x = 0; x < size.width();) {
+            const Kind kind = kindAt(x);
+            if (kind == Fill) {
+                int end = x + 1;
+                while (end < size.width() && kindAt(end) == Fill && p[end] == p[x]) ++end;
+                if (end - x >= kShortestFill) {
+                    runs_.push_back({uint8_t(x), uint8_t(end - x), Fill, p[x]});
+                } else {
+                    for (; x < end; ++x) {
+                        extend(Copy, x, uint32_t(pixels_.size())).length++;
+                        pixels_.push_back(p[x]);
+                    }
+                }
+                x = end;
+            } else if (kind == Keep) {
+                extend(Keep, x, 0).length++;
+                ++x;
+            } else {
+                extend(General, x, uint32_t(pairs_.size())).length++;
+                pairs_.push_back(m[x]);
+                pairs_.push_back(p[x]);
+                ++x;
+            }
+        }
+    }
+    rowStarts_.push_back(uint32_t(runs_.size()));
+}
+
+void PoseSheet::drawPose(QImage& surface, int n, QPoint at) const {
+    if (n < 0 || n >= kPoses) return;
+    draw(surface, n, at);
+}
+
+void PoseSheet::drawBell(QImage& surface, int phase, QPoint at) const {
+    if (phase < 0 || phase > 1) return;
+    draw(surface, kBell + phase, at);
+}
+
+void PoseSheet::draw(QImage& surface, int n, QPoint at) const {
+    const Cell& cell = cells_[n];
+    if (cell.width == 0) return;
+    const QRect target = QRect(at, QSize(cell.width, cell.height)) & surface.rect();
+    if (target.isEmpty()) return;
+    if (surface.depth() != 32) surface.convertTo(QImage::Format_RGB32);
+    // A Format_RGB32 pixel is opaque already, so OR-ing in the picture's black changes nothing.
+    const bool keepIsNothing = surface.format() == QImage::Format_RGB32;
+
+    const qsizetype stride = surface.bytesPerLine();
+    uchar* line = surface.bits() + target.top() * stride;
+    const int firstRow = target.top() - at.y(), lastRow = target.bottom() - at.y();
+    if (target.size() == QSize(cell.width, cell.height)) {
+        // The whole cell lies on the surface, as it always does in the clock.
+        for (int row = firstRow; row <= lastRow; ++row, line += stride) {
+            uint32_t* d = reinterpret_cast<uint32_t*>(line) + at.x();
+            const Run* run = runs_.data() + rowStarts_[cell.firstRow + row];
+            const Run* end = runs_.data() + rowStarts_[cell.firstRow + row + 1];
+            for (; run != end; ++run) {
+                uint32_t* to = d + run->x;
+                const int n = run->length;
+                switch (run->kind) {
+                    case Fill:
+                        fillRun(to, n, run->value);
+                        break;
+                    case Copy:
+                        copyRun(to, pixels_.data() + run->value, n);
+                        break;
+                    case Keep:
+                        if (!keepIsNothing)
+                            for (int x = 0; x < n; ++x) to[x] |= kOpaque;
+                        break;
+                    case General: {
+                        const uint32_t* mp = pairs_.data() + run->value;
+                        for (int x = 0; x < n; ++x) to[x] = (to[x] & mp[2 * x]) | mp[2 * x + 1];
+                        break;
+                    }
+                }
+            }
+        }
+        return;
+    }
+
+    // The part of each row that lies on the surface, in the cell's columns.
+    const int from = target.left() - at.x(), to = target.right() + 1 - at.x();
+    for (int row = firstRow; row <= lastRow; ++row, line += stride) {
+        uint32_t* d = reinterpret_cast<uint32_t*>(line) + at.x();
+        const Run* run = runs_.data() + rowStarts_[cell.firstRow + row];
+        const Run* end = runs_.data() + rowStarts_[cell.firstRow + row + 1];
+        for (; run != end; ++run) {
+            const int a = std::max<int>(run->x, from), b = std::min<int>(run->x + run->length, to);
+            if (a >= b) continue;
+            const int skip = a - run->x;
+            switch (run->kind) {
+                case Fill:
+                    std::fill(d + a, d + b, run->value);
+                    break;
+                case Copy:
+                    std::memcpy(d + a, pixels_.data() + run->value + skip, size_t(b - a) * 4);
+                    break;
+                case Keep:
+                    if (!keepIsNothing)
+                        for (int x = a; x < b; ++x) d[x] |= kOpaque;
+                    break;
+                case General: {
+                    const uint32_t* mp = pairs_.data() + run->value + 2 * skip;
+                    for (int x = a; x < b; ++x, mp += 2) d[x] = (d[x] & mp[0]) | mp[1];
+                    break;
+                }
+            }
+        }
+    }
+}
+
+qsizetype PoseSheet::memoryBytes() const {
+    return qsizetype(sizeof *this + runs_.capacity() * sizeof(Run) +
+                     (pixels_.capacity() + pairs_.capacity() + rowStarts_.capacity()) * 4);
+}
+
+}  // namespace pyon

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <cstdint>
+#include <vector>
+
+namespace pyon {
+
+// What the clock draws from a frame sheet, and nothing more: the 20 poses and the bell's
+// two pictures, each with its mask. A cell is drawn as (surface AND mask) OR picture; here
+// it is kept as runs along its rows, made once when the sheet is read:
+//   - a run of pixels whose result does not depend on the surface (mask black, or picture
+//     white: every bit the mask keeps is set by the picture) is a fill of one colour, or
+//     a copy of its pixels where the colour changes from pixel to pixel;
+//   - a run where the mask is white and the picture black leaves the surface as it is;
+//   - any other pixel keeps its mask and picture and is drawn with AND and OR.
+// So any sheet draws exactly as (d AND m) OR p on its whole 32-bit pixels, in a small part
+// of the memory of the decoded picture (the shipped sheets: about 80 kB against 660).
+class PoseSheet {
+  public:
+    static constexpr int kPoses = 20;
+    static constexpr int kBell = kPoses;  // the bell's phases 0 and 1 follow the poses
+    static constexpr int kCells = kPoses + 2;
+
+    PoseSheet() = default;  // no picture: nothing is drawn
+    // The sheet's picture in any format; as the raster operations did, the pixels are taken
+    // as 32-bit words (a picture of another depth as Format_RGB32).
+    explicit PoseSheet(const QImage& picture);
+
+    bool isNull() const { return size_.isEmpty(); }
+    QSize size() const { return size_; }
+    // Tells one made sheet from another: every sheet made from a picture has its own key,
+    // and a copy keeps it (a sheet is never changed once made).
+    qint64 cacheKey() const { return key_; }
+
+    // Pose n (0..19) at `at`, or nothing for any other n and for a pose that does not
+    // lie wholly inside the sheet with its mask. A surface of another depth is made
+    // Format_RGB32 first; the drawing is clipped to the surface.
+    void drawPose(QImage& surface, int n, QPoint at) const;
+    // The bell of phase 0 or 1 at `at` (its picture in column 8, its mask in column 9, one
+    // row of cells per phase): the part of it the sheet holds (the mask, to the right of
+    // the picture, decides how much).
+    void drawBell(QImage& surface, int phase, QPoint at) const;
+
+    // Bytes held, for the benchmarks.
+    qsizetype memoryBytes() const;
+
+  private:
+    enum Kind : uint8_t { Fill, Copy, Keep, General };
+    struct Run {
+        uint8_t x = 0, length = 0;
+        Kind kind = Fill;
+        uint32_t value = 0;  // Fill: the colour; Copy: index into pixels_; General: into pairs_
+    };
+    struct Cell {
+        uint8_t width = 0, height = 0;  // 0: not on the sheet
+        uint32_t firstRow = 0;          // index into rowStarts_
+    };
+
+    void addCell(int cell, const QImage& sheet, QPoint picture, QPoint mask, QSize size);
+    void draw(QImage& surface, int cell, QPoint at) const;
+
+    QSize size_;
+    qint64 key_ = 0;
+    Cell cells_[kCells];
+    std::vector<uint32_t> rowStarts_;  // per row of every cell, its first run; one more at the end
+    std::vector<Run> runs_;
+    std::vector<uint32_t> pixels_;  // the copied runs' pixels
+    std::vector<uint32_t> pairs_;   // mask and picture, for the other pixels
+};
+
+}  // namespace pyon
