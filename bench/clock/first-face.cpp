@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     }
     double managed = -1, face = -1;
     xcb_window_t window = 0;
+    bool ended = false;  // the program ended by itself
     while (NowMs() - start < 10000) {
         if (window == 0) {
             window = FindClient(c, root, clients, instance);
@@ -110,13 +111,25 @@ int main(int argc, char** argv) {
             face = NowMs() - start;
             break;
         }
-        if (waitpid(child, nullptr, WNOHANG) == child) break;
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
         usleep(1000);
     }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    if (!ended) kill(child, SIGTERM);
+    // A program that does not end on SIGTERM is told of and killed, not waited for for ever.
+    bool stopped = ended;
+    for (const double asked = NowMs(); !stopped && NowMs() - asked < 5000; usleep(1000))
+        stopped = waitpid(child, nullptr, WNOHANG) == child;
+    if (!stopped) {
+        std::fprintf(stderr, "bench-first-face: %s did not end within 5 s of SIGTERM\n", argv[2]);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
     if (face < 0) {
-        std::printf("no face within 10 s (managed: %.1f ms)\n", managed);
+        std::printf("no face within 10 s (%s; managed: %.1f ms)\n",
+                    ended ? "the program ended first" : "still running", managed);
         return 1;
     }
     std::printf("%.1f %.1f\n", managed, face);

@@ -29,9 +29,17 @@ int main(int argc, char** argv) {
     const auto window = xcb_window_t(std::strtoul(argv[1], nullptr, 0));
     const int64_t end = nowUs() + int64_t(std::atoi(argv[2])) * 1'000'000;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c) != 0) return 1;
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    if (g == nullptr) return 1;
+    if (xcb_connection_has_error(c) != 0) {
+        std::fprintf(stderr, "no connection to the X server\n");
+        return 1;
+    }
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error);
+    if (g == nullptr) {
+        std::fprintf(stderr, "no geometry of window 0x%x (X error %d)\n", window,
+                     error != nullptr ? error->error_code : -1);
+        return 1;
+    }
     const uint16_t width = g->width, height = g->height;
     std::free(g);
     uint64_t last = 0;
@@ -39,9 +47,14 @@ int main(int argc, char** argv) {
         const int64_t before = nowUs();
         xcb_get_image_reply_t* r = xcb_get_image_reply(
             c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u),
-            nullptr);
+            &error);
         const int64_t after = nowUs();
-        if (r == nullptr) return 1;
+        if (r == nullptr) {
+            // The window unmapped (not viewable: BadMatch) or gone (BadDrawable).
+            std::fprintf(stderr, "GetImage of window 0x%x failed (X error %d)\n", window,
+                         error != nullptr ? error->error_code : -1);
+            return 1;
+        }
         // FNV-1a over the pixels: a new value is a new picture.
         const uint8_t* p = xcb_get_image_data(r);
         uint64_t h = 1469598103934665603ull;

@@ -52,7 +52,7 @@ bool CanberraSound::start() {
     process->setProgram(helper_);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(process, &QProcess::finished, &owner_, [this, process] {
-        // A helper that ended (no sound server, say) is started again at the next sound.
+        // A helper that ended (killed from outside, say) is started again at the next sound.
         if (process == ending_) {
             ending_ = nullptr;
             process->deleteLater();

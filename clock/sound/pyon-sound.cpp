@@ -7,8 +7,10 @@
 // sound cancels the one still playing. A file libcanberra cannot play (missing,
 // unreadable, a format it does not read), or one that is not a regular file (a FIFO
 // would hold libcanberra in its open()), plays the default sound instead: the sound
-// theme's "message" event. When its input ends, it lets the sound playing now end, then
-// ends; the clock ends it with SIGTERM when the sound is to stop at once.
+// theme's "message" event. With no sound server to be reached, a sound is dropped and the
+// next one tries the server again: the helper stays, so an alarm ringing with no server
+// does not start a process per stroke. When its input ends, it lets the sound playing now
+// end, then ends; the clock ends it with SIGTERM when the sound is to stop at once.
 #include <canberra.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -33,10 +35,13 @@ int failures[2] = {-1, -1};  // libcanberra's thread tells the main loop of fail
 uint32_t nextId() { return lastId = lastId == UINT32_MAX ? 1 : lastId + 1; }
 
 void playDefault() {
+    if (context == nullptr) return;
     const uint32_t id = nextId();
     lastIsDefault = true;
+    // Kept in the sound server's sample cache after its first playing: a stroke after that
+    // is one request, with no file to find and decode and no stream to feed.
     ca_context_play(context, id, CA_PROP_EVENT_ID, kDefaultEvent, CA_PROP_MEDIA_ROLE, "event",
-                    nullptr);
+                    CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
 }
 
 // Runs on libcanberra's own thread when a sound has ended, failed or been cancelled.
@@ -46,7 +51,21 @@ void finished(ca_context*, uint32_t id, int error, void*) {
     (void)written;  // a full pipe means failures are already waiting to be handled
 }
 
+// A context connected to the sound server, made anew after a failed connection.
+bool connect() {
+    if (context != nullptr) return true;
+    if (ca_context_create(&context) != CA_SUCCESS) return false;
+    ca_context_set_driver(context, "pulse");
+    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "PYONCLOCK", CA_PROP_APPLICATION_ID,
+                            "pyonclock", nullptr);
+    if (ca_context_open(context) == CA_SUCCESS) return true;
+    ca_context_destroy(context);
+    context = nullptr;
+    return false;
+}
+
 void play(const std::string& file) {
+    if (!connect()) return;  // no sound server now: this sound is not heard
     if (lastId != 0) ca_context_cancel(context, lastId);
     struct stat st {};
     if (file.empty() || (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
@@ -75,7 +94,8 @@ void handleFailures() {
 
 bool playing() {
     int now = 0;
-    return lastId != 0 && ca_context_playing(context, lastId, &now) == CA_SUCCESS && now != 0;
+    return context != nullptr && lastId != 0 &&
+           ca_context_playing(context, lastId, &now) == CA_SUCCESS && now != 0;
 }
 
 }  // namespace
@@ -85,11 +105,9 @@ int main() {
     // this process may outlive it by a sound.
     close_range(3, ~0U, 0);
     if (pipe2(failures, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-    if (ca_context_create(&context) != CA_SUCCESS) return 1;
-    ca_context_set_driver(context, "pulse");
-    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "PYONCLOCK", CA_PROP_APPLICATION_ID,
-                            "pyonclock", nullptr);
-    if (ca_context_open(context) != CA_SUCCESS) return 2;  // no sound server now
+    // Connected now, ahead of the first sound (the clock starts the helper shortly before
+    // a strike); a server not there now is tried again at each sound.
+    connect();
 
     std::string pending;
     bool input = true;
@@ -126,6 +144,6 @@ int main() {
             if (any) play(newest);
         }
     }
-    ca_context_destroy(context);
+    if (context != nullptr) ca_context_destroy(context);
     return 0;
 }

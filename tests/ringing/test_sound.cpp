@@ -23,8 +23,8 @@ namespace {
 const QString kHelper = QStringLiteral(PYON_PROGRAM_DIR "/pyon-sound");
 
 // This process's children running the helper.
-int HelperProcesses() {
-    int n = 0;
+QList<int> HelperPids() {
+    QList<int> pids;
     QDir proc(QStringLiteral("/proc"));
     for (const QString& pid : proc.entryList(QDir::Dirs)) {
         QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
@@ -32,9 +32,25 @@ int HelperProcesses() {
         const QByteArray line = stat.readAll();
         // pid (comm) state ppid ...
         const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        n += line.contains("(pyon-sound)") && rest.size() > 1 && rest[1].toInt() == getpid();
+        if (line.contains("(pyon-sound)") && rest.size() > 1 && rest[1].toInt() == getpid())
+            pids.append(pid.toInt());
     }
-    return n;
+    return pids;
+}
+int HelperProcesses() { return int(HelperPids().size()); }
+
+// The names in the session's sound server's sample cache.
+QByteArrayList CachedSamples() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("samples")});
+    if (!pactl.waitForFinished(3000) || pactl.exitCode() != 0) return {};
+    QByteArrayList names;
+    for (const QByteArray& line : pactl.readAllStandardOutput().split('\n')) {
+        const QByteArrayList fields = line.split('\t');
+        if (fields.size() > 1) names.append(fields[1]);
+    }
+    return names;
 }
 
 // The streams playing into the session's sound server right now.
@@ -99,6 +115,30 @@ class SoundTest : public QObject {
         QVERIFY2(loudest(again) > kAudible, qPrintable(QString::number(loudest(again))));
     }
 
+    // With no sound server to be reached the strokes are silent and one helper stays for
+    // them, not one started per stroke; a server there at a later stroke is heard.
+    void noServerThenOne() {
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        QVERIFY2(server.startsWith("unix:"), server.constData());
+        const QString socket = dir_.filePath("later-server");
+        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
+        CanberraSound sound(10000, kHelper);
+        const QByteArray tone = dir_.filePath("tone.wav").toLocal8Bit();
+        sound.SndPlaySound(tone);
+        qputenv("PULSE_SERVER", server);  // the helper has its environment from its start
+        QVERIFY(waitFor([] { return HelperProcesses() == 1; }, 3000));
+        const QList<int> helper = HelperPids();
+        for (int stroke = 0; stroke < 3; ++stroke) {
+            sound.SndPlaySound(tone);
+            QTest::qWait(200);  // a helper that gave up would have ended by now
+            QCOMPARE(HelperPids(), helper);
+        }
+        QVERIFY(QFile::link(QString::fromLocal8Bit(server.mid(5)), socket));
+        const QList<int16_t> heard = record([&] { sound.SndPlaySound(tone); }, 1500);
+        QVERIFY2(loudest(heard) > kAudible, qPrintable(QString::number(loudest(heard))));
+        QCOMPARE(HelperPids(), helper);
+    }
+
     void stroke_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("theTone");  // the file's 1000 Hz, or the default sound
@@ -118,6 +158,9 @@ class SoundTest : public QObject {
         QVERIFY2(loudest(heard) > kAudible, qPrintable(QString::number(loudest(heard))));
         const double share = toneShare(heard, 1000);
         QVERIFY2(theTone ? share > 0.8 : share < 0.2, qPrintable(QString::number(share)));
+        // The default sound stays in the server's sample cache: the next stroke is played
+        // from there, with nothing decoded or streamed by the helper.
+        if (!theTone) QVERIFY(CachedSamples().contains(CanberraSound::kDefaultEvent));
     }
 
     // A new stroke cuts the sound still playing short, and no call waits for playback.
