@@ -64,8 +64,7 @@ class RepaintRequestTest : public QObject {
 
         // The desktop changes colour; nothing tells the clock, so its corners keep the old one.
         QVERIFY(setDesktop(kNewDesktop));
-        QTest::qWait(600);  // to see that nothing changes
-        QCOMPARE(DesktopProbe::pixel(kAt + kCorner), kDesktop);
+        QVERIFY(holdsFor([&] { return DesktopProbe::pixel(kAt + kCorner) == kDesktop; }, 600));
 
         if (how == "message")
             SendRepaint(id);

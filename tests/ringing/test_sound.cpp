@@ -130,8 +130,8 @@ class SoundTest : public QObject {
         const QList<int> helper = HelperPids();
         for (int stroke = 0; stroke < 3; ++stroke) {
             sound.SndPlaySound(tone);
-            QTest::qWait(200);  // a helper that gave up would have ended by now
-            QCOMPARE(HelperPids(), helper);
+            // The point is that nothing happens: a helper that gave up would end meanwhile.
+            QVERIFY(holdsFor([&] { return HelperPids() == helper; }, 200));
         }
         QVERIFY(QFile::link(QString::fromLocal8Bit(server.mid(5)), socket));
         const QList<int16_t> heard = record([&] { sound.SndPlaySound(tone); }, 1500);
