@@ -63,22 +63,7 @@ QByteArray EncodeBmp4(const IndexImage& image) {
     QByteArray out;
     out.reserve(int(dataOffset + dataSize));
 
-    out.append("BM", 2);
-    Put32(out, dataOffset + dataSize);
-    Put32(out, 0);  // two reserved words
-    Put32(out, dataOffset);
-
-    Put32(out, 40);
-    Put32(out, uint32_t(w));
-    Put32(out, uint32_t(h));  // positive: rows are stored bottom-up
-    Put16(out, 1);            // planes
-    Put16(out, 4);            // bits per pixel
-    Put32(out, 0);            // BI_RGB
-    Put32(out, dataSize);
-    Put32(out, 3780);  // 96 dpi in pixels per metre, both ways
-    Put32(out, 3780);
-    Put32(out, 16);  // colours used
-    Put32(out, 16);  // colours important
+    PutHeaders(out, w, h, 4, 16, dataSize);
 
     for (QRgb c : kPalette) {
         out.append(char(qBlue(c)));

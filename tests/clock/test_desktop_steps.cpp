@@ -30,6 +30,20 @@ class WhiteWindow : public QWidget {
   public:
     pyon::Desktop* desktop = nullptr;
 
+    // Shown frameless, 104 x 98 at `place`, as the clock's window is prepared: its id once
+    // it is exposed and in its place, else 0.
+    uint32_t showAt(pyon::x11::X11Desktop& on, QPoint place) {
+        desktop = &on;
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setGeometry(QRect(place, QSize(104, 98)));
+        const uint32_t id = uint32_t(winId());
+        on.prepareWindow(id, "test", "Test");
+        show();
+        DesktopProbe probe;
+        if (!QTest::qWaitForWindowExposed(this)) return 0;
+        return waitFor([&] { return probe.origin(id) == place; }, 5000) ? id : 0;
+    }
+
   protected:
     void paintEvent(QPaintEvent*) override {
         if (desktop != nullptr) desktop->windowRepainted(uint32_t(winId()));
@@ -146,15 +160,8 @@ void DesktopStepsTest::samePictureAfterTheWindowChanged() {
     const QPoint place(100, 60), middle = place + QPoint(52, 49);
     pyon::x11::X11Desktop desktop;
     WhiteWindow w;
-    w.desktop = &desktop;
-    w.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    w.setGeometry(QRect(place, QSize(104, 98)));
-    const uint32_t id = uint32_t(w.winId());
-    desktop.prepareWindow(id, "test", "Test");
-    w.show();
-    DesktopProbe probe;
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(waitFor([&] { return probe.origin(id) == place; }, 5000));
+    const uint32_t id = w.showAt(desktop, place);
+    QVERIFY(id != 0);
 
     QImage picture = desktop.sharedImage(121, 129);
     picture.fill(qRgb(0, 200, 0));
@@ -224,15 +231,8 @@ void DesktopStepsTest::putOnlyWhatTheWindowDoesNotShow() {
     const QPoint place(100, 60), middle = place + QPoint(52, 49);
     pyon::x11::X11Desktop desktop;
     WhiteWindow w;
-    w.desktop = &desktop;
-    w.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    w.setGeometry(QRect(place, QSize(104, 98)));
-    const uint32_t id = uint32_t(w.winId());
-    desktop.prepareWindow(id, "test", "Test");
-    w.show();
-    DesktopProbe probe;
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(waitFor([&] { return probe.origin(id) == place; }, 5000));
+    const uint32_t id = w.showAt(desktop, place);
+    QVERIFY(id != 0);
     HandleEventsSentSoFar();
 
     QImage a = desktop.sharedImage(121, 129), b = desktop.sharedImage(121, 129);
