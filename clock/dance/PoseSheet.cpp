@@ -146,14 +146,18 @@ void PoseSheet::draw(QImage& surface, int n, QPoint at) const {
     const uint32_t* pixel = pixels_.empty() ? nullptr : pixels_.data() + cell.firstPixel;
     const uint32_t* pair = pairs_.empty() ? nullptr : pairs_.data() + cell.firstPair;
     if (target.size() == QSize(cell.width, cell.height)) {
-        // The whole cell lies on the surface, as it always does in the clock.
-        uchar* line = surface.bits() + target.top() * stride;
-        for (int row = 0; row < cell.height; ++row, line += stride) {
-            uint32_t* to = reinterpret_cast<uint32_t*>(line) + at.x();
-            const uint32_t* const rowEnd = to + cell.width;
-            while (to != rowEnd) {
-                const int n = *run & kLengthBits;
-                switch (*run++ >> kKindShift) {
+        // The whole cell lies on the surface, as it always does in the clock. (The cell's
+        // sizes are read once: the pixels written could, for all the compiler knows, be
+        // their bytes.)
+        const int width = cell.width, height = cell.height;
+        uchar* line = surface.bits() + target.top() * stride + at.x() * 4;
+        for (int row = 0; row < height; ++row, line += stride) {
+            uint32_t* to = reinterpret_cast<uint32_t*>(line);
+            const uint32_t* const rowEnd = to + width;
+            do {
+                const unsigned r = *run++;
+                const int n = int(r & kLengthBits);
+                switch (r >> kKindShift) {
                     case Fill:
                         fillRun(to, n, *pixel++);
                         break;
@@ -170,7 +174,7 @@ void PoseSheet::draw(QImage& surface, int n, QPoint at) const {
                         break;
                 }
                 to += n;
-            }
+            } while (to != rowEnd);
         }
         return;
     }
