@@ -1,7 +1,8 @@
 // Prints the time per call of LoadDance and DrawPose next to references measured in the
 // same run: reading the same file with QFile::readAll, a plain 50 x 63 QImage copy, and the
 // same AND and OR done through QPainter's raster operations; and DrawPose from the runs the
-// clock keeps of the shipped sheet (PYON_SHEET names it), with the memory they take.
+// clock keeps of the shipped sheet (PYON_SHEET names it), with the memory they take, and
+// the time to decode that sheet and to make its runs.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -107,6 +108,12 @@ int main(int argc, char** argv) {
         const std::optional<QImage> picture = loadBitmapFile(shipped);
         if (!picture) qFatal("cannot read %s", shipped.constData());
         const PoseSheet runs(*picture);
+        const double readShipped = nsPerCall(500, [&] { readAll(shipped.constData()); });
+        report("loadBitmapFile, the shipped sheet",
+               nsPerCall(500, [&] { (void)loadBitmapFile(shipped); }), readShipped,
+               "readAll of the file");
+        report("its runs made (PoseSheet)", nsPerCall(500, [&] { (void)PoseSheet(*picture); }),
+               readShipped, "readAll of the file");
         int n = 0;
         const double fromPicture =
             nsPerCall(200000, [&] { DrawPose(surface, *picture, n++ % 20, 0); });

@@ -27,6 +27,9 @@ class Bytes {
     uint32_t u32(qint64 at) const { return qFromLittleEndian<quint32>(ptr(at)); }
     int32_t s32(qint64 at) const { return qFromLittleEndian<qint32>(ptr(at)); }
 
+    // The bytes from `at` on, for a span that has() allowed.
+    const uchar* at(qint64 at) const { return ptr(at); }
+
   private:
     const uchar* ptr(qint64 at) const { return reinterpret_cast<const uchar*>(file_.data()) + at; }
     QByteArrayView file_;
@@ -159,40 +162,67 @@ QImage Canvas(const Header& h) {
     return image;
 }
 
+// One row of 1-, 4- or 8-bit indices through `colours`, whose entries past the file's colour
+// table are 0: decoded colours are opaque, so a 0 among the row's pixels (false) means an
+// index the table does not have.
+template <int Bits>
+bool decodeIndexedRow(const uchar* in, QRgb* out, int width, const QRgb (&colours)[256]) {
+    constexpr unsigned kPerByte = 8 / Bits;
+    constexpr unsigned kMask = (1u << Bits) - 1;
+    QRgb all = ~QRgb(0);
+    auto put = [&](unsigned index, QRgb* to) {
+        const QRgb c = colours[index & kMask];
+        all &= c;
+        *to = c;
+    };
+    const unsigned wholeBytes = unsigned(width) / kPerByte;
+    for (unsigned i = 0; i < wholeBytes; ++i) {
+        const unsigned byte = in[i];
+        for (unsigned k = 0; k < kPerByte; ++k)
+            put(byte >> (8 - Bits - k * Bits), out + i * kPerByte + k);
+    }
+    for (unsigned x = wholeBytes * kPerByte; x < unsigned(width); ++x)
+        put(unsigned(in[x / kPerByte]) >> (8 - Bits - (x % kPerByte) * Bits), out + x);
+    return qAlpha(all) != 0;
+}
+
 std::optional<QImage> decodeRows(const Bytes& b, const Header& h, const std::vector<QRgb>& table) {
     const qint64 stride = (h.width * h.bitCount + 31) / 32 * 4;
     if (!b.has(h.dataAt, stride * h.height)) return std::nullopt;
     QImage image = Canvas(h);
     if (image.isNull()) return std::nullopt;
+    const int width = int(h.width);
+    QRgb colours[256] = {};
+    for (size_t i = 0; i < table.size() && i < 256; ++i) colours[i] = table[i];
     for (qint64 row = 0; row < h.height; ++row) {
         const qint64 y = h.topDown ? row : h.height - 1 - row;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
         const qint64 at = h.dataAt + row * stride;
-        for (qint64 x = 0; x < h.width; ++x) {
-            switch (h.bitCount) {
-                case 1:
-                case 4:
-                case 8: {
-                    const qint64 bit = x * h.bitCount;
-                    const int shift = 8 - h.bitCount - int(bit % 8);
-                    const uint32_t index = (b.u8(at + bit / 8) >> shift) & ((1u << h.bitCount) - 1);
-                    if (index >= table.size()) return std::nullopt;
-                    out[x] = table[index];
-                    break;
-                }
-                case 16:
-                case 32: {
+        const uchar* in = b.at(at);
+        bool ok = true;
+        switch (h.bitCount) {
+            case 1:
+                ok = decodeIndexedRow<1>(in, out, width, colours);
+                break;
+            case 4:
+                ok = decodeIndexedRow<4>(in, out, width, colours);
+                break;
+            case 8:
+                ok = decodeIndexedRow<8>(in, out, width, colours);
+                break;
+            case 16:
+            case 32:
+                for (int x = 0; x < width; ++x) {
                     const uint32_t p = h.bitCount == 16 ? b.u16(at + 2 * x) : b.u32(at + 4 * x);
                     out[x] = Opaque(h.red.value(p), h.green.value(p), h.blue.value(p));
-                    break;
                 }
-                case 24: {
-                    const qint64 p = at + 3 * x;
-                    out[x] = Opaque(b.u8(p + 2), b.u8(p + 1), b.u8(p));
-                    break;
-                }
-            }
+                break;
+            case 24:
+                for (int x = 0; x < width; ++x)
+                    out[x] = Opaque(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+                break;
         }
+        if (!ok) return std::nullopt;
     }
     return image;
 }
