@@ -44,13 +44,14 @@ PoseSheet::PoseSheet(const QImage& picture) {
     size_ = sheet.size();
     key_ = nextKey();
     // Room for the most any sheet can need, so that the lists never grow piecemeal: that
-    // much is given pages of its own, of which only what is written is ever touched, and the
-    // lists are then copied into blocks of their size (see shrink_to_fit below).
+    // much is given pages of its own (the allocator maps blocks of 128 kB and more apart),
+    // of which only what is written is ever touched, and the lists are then copied into
+    // blocks of their size (see shrink_to_fit below).
     constexpr size_t kMostPixels = size_t(kCells) * kCell.width() * kCell.height();
-    runs_.reserve(kMostPixels);
+    constexpr size_t kOwnPages = 128 * 1024;
+    runs_.reserve(std::max(kMostPixels, kOwnPages));
     pixels_.reserve(kMostPixels);
     pairs_.reserve(2 * kMostPixels);
-    rowStarts_.reserve(size_t(kCells) * (kCell.height() + 1));
     const QRect whole = sheet.rect();
     for (int n = 0; n < kPoses; ++n) {
         const int column = n / 5;
@@ -68,13 +69,13 @@ PoseSheet::PoseSheet(const QImage& picture) {
     runs_.shrink_to_fit();
     pixels_.shrink_to_fit();
     pairs_.shrink_to_fit();
-    rowStarts_.shrink_to_fit();
 }
 
 void PoseSheet::addCell(int cell, const QImage& sheet, QPoint picture, QPoint mask, QSize size) {
-    cells_[cell] = {uint8_t(size.width()), uint8_t(size.height()), uint32_t(rowStarts_.size())};
+    cells_[cell] = {uint8_t(size.width()), uint8_t(size.height()), uint32_t(runs_.size()),
+                    uint32_t(pixels_.size()), uint32_t(pairs_.size())};
     for (int row = 0; row < size.height(); ++row) {
-        rowStarts_.push_back(uint32_t(runs_.size()));
+        const size_t rowStart = runs_.size();
         const auto* p =
             reinterpret_cast<const uint32_t*>(sheet.constScanLine(picture.y() + row)) + picture.x();
         const auto* m =
@@ -84,15 +85,13 @@ void PoseSheet::addCell(int cell, const QImage& sheet, QPoint picture, QPoint ma
             if (m[x] == 0xffffffffu && p[x] == kOpaque) return Keep;
             return General;
         };
-        // Extends the last run when it is of `kind` and ends at x, else starts one.
-        auto extend = [&](Kind kind, int x, uint32_t value) -> Run& {
-            const uint32_t rowStart = rowStarts_.back();
-            if (runs_.size() > rowStart) {
-                Run& last = runs_.back();
-                if (last.kind == kind && last.x + last.length == x) return last;
-            }
-            runs_.push_back({uint8_t(x), 0, kind, value});
-            return runs_.back();
+        // Makes the last run of the row one pixel longer when it is of `kind`, else starts
+        // one of a pixel. A row is never longer than a run can be.
+        auto extend = [&](Kind kind) {
+            if (runs_.size() > rowStart && runs_.back() >> kKindShift == kind)
+                ++runs_.back();
+            else
+                runs_.push_back(uint8_t(kind << kKindShift | 1));
         };
         for (int x = 0; x < size.width();) {
             const Kind kind = kindAt(x);
@@ -100,26 +99,26 @@ void PoseSheet::addCell(int cell, const QImage& sheet, QPoint picture, QPoint ma
                 int end = x + 1;
                 while (end < size.width() && kindAt(end) == Fill && p[end] == p[x]) ++end;
                 if (end - x >= kShortestFill) {
-                    runs_.push_back({uint8_t(x), uint8_t(end - x), Fill, p[x]});
+                    runs_.push_back(uint8_t(Fill << kKindShift | (end - x)));
+                    pixels_.push_back(p[x]);
                 } else {
                     for (; x < end; ++x) {
-                        extend(Copy, x, uint32_t(pixels_.size())).length++;
+                        extend(Copy);
                         pixels_.push_back(p[x]);
                     }
                 }
                 x = end;
             } else if (kind == Keep) {
-                extend(Keep, x, 0).length++;
+                extend(Keep);
                 ++x;
             } else {
-                extend(General, x, uint32_t(pairs_.size())).length++;
+                extend(General);
                 pairs_.push_back(m[x]);
                 pairs_.push_back(p[x]);
                 ++x;
             }
         }
     }
-    rowStarts_.push_back(uint32_t(runs_.size()));
 }
 
 void PoseSheet::drawPose(QImage& surface, int n, QPoint at) const {
@@ -142,73 +141,87 @@ void PoseSheet::draw(QImage& surface, int n, QPoint at) const {
     const bool keepIsNothing = surface.format() == QImage::Format_RGB32;
 
     const qsizetype stride = surface.bytesPerLine();
-    uchar* line = surface.bits() + target.top() * stride;
-    const int firstRow = target.top() - at.y(), lastRow = target.bottom() - at.y();
+    // (An empty list has no data to point into.)
+    const uint8_t* run = runs_.data() + cell.firstRun;
+    const uint32_t* pixel = pixels_.empty() ? nullptr : pixels_.data() + cell.firstPixel;
+    const uint32_t* pair = pairs_.empty() ? nullptr : pairs_.data() + cell.firstPair;
     if (target.size() == QSize(cell.width, cell.height)) {
-        // The whole cell lies on the surface, as it always does in the clock.
-        for (int row = firstRow; row <= lastRow; ++row, line += stride) {
-            uint32_t* d = reinterpret_cast<uint32_t*>(line) + at.x();
-            const Run* run = runs_.data() + rowStarts_[cell.firstRow + row];
-            const Run* end = runs_.data() + rowStarts_[cell.firstRow + row + 1];
-            for (; run != end; ++run) {
-                uint32_t* to = d + run->x;
-                const int n = run->length;
-                switch (run->kind) {
+        // The whole cell lies on the surface, as it always does in the clock. (The cell's
+        // sizes are read once: the pixels written could, for all the compiler knows, be
+        // their bytes.)
+        const int width = cell.width, height = cell.height;
+        uchar* line = surface.bits() + target.top() * stride + at.x() * 4;
+        for (int row = 0; row < height; ++row, line += stride) {
+            uint32_t* to = reinterpret_cast<uint32_t*>(line);
+            const uint32_t* const rowEnd = to + width;
+            do {
+                const unsigned r = *run++;
+                const int n = int(r & kLengthBits);
+                switch (r >> kKindShift) {
                     case Fill:
-                        fillRun(to, n, run->value);
+                        fillRun(to, n, *pixel++);
                         break;
                     case Copy:
-                        copyRun(to, pixels_.data() + run->value, n);
+                        copyRun(to, pixel, n);
+                        pixel += n;
                         break;
                     case Keep:
                         if (!keepIsNothing)
                             for (int x = 0; x < n; ++x) to[x] |= kOpaque;
                         break;
-                    case General: {
-                        const uint32_t* mp = pairs_.data() + run->value;
-                        for (int x = 0; x < n; ++x) to[x] = (to[x] & mp[2 * x]) | mp[2 * x + 1];
+                    default:
+                        for (int x = 0; x < n; ++x, pair += 2) to[x] = (to[x] & pair[0]) | pair[1];
                         break;
-                    }
                 }
-            }
+                to += n;
+            } while (to != rowEnd);
         }
         return;
     }
 
-    // The part of each row that lies on the surface, in the cell's columns.
+    // Every run is read, in order, to know where the next one starts and what it takes;
+    // only the part of a row that lies on the surface is drawn.
+    const int firstRow = target.top() - at.y(), lastRow = target.bottom() - at.y();
     const int from = target.left() - at.x(), to = target.right() + 1 - at.x();
-    for (int row = firstRow; row <= lastRow; ++row, line += stride) {
-        uint32_t* d = reinterpret_cast<uint32_t*>(line) + at.x();
-        const Run* run = runs_.data() + rowStarts_[cell.firstRow + row];
-        const Run* end = runs_.data() + rowStarts_[cell.firstRow + row + 1];
-        for (; run != end; ++run) {
-            const int a = std::max<int>(run->x, from), b = std::min<int>(run->x + run->length, to);
-            if (a >= b) continue;
-            const int skip = a - run->x;
-            switch (run->kind) {
-                case Fill:
-                    std::fill(d + a, d + b, run->value);
-                    break;
-                case Copy:
-                    std::memcpy(d + a, pixels_.data() + run->value + skip, size_t(b - a) * 4);
-                    break;
-                case Keep:
-                    if (!keepIsNothing)
-                        for (int x = a; x < b; ++x) d[x] |= kOpaque;
-                    break;
-                case General: {
-                    const uint32_t* mp = pairs_.data() + run->value + 2 * skip;
-                    for (int x = a; x < b; ++x, mp += 2) d[x] = (d[x] & mp[0]) | mp[1];
-                    break;
+    for (int row = 0; row <= lastRow; ++row) {
+        const bool shown = row >= firstRow;
+        uint32_t* d =
+            shown ? reinterpret_cast<uint32_t*>(surface.scanLine(at.y() + row)) + at.x() : nullptr;
+        for (int x = 0; x < cell.width;) {
+            const int n = *run & kLengthBits;
+            const int kind = *run++ >> kKindShift;
+            const int a = std::max(x, from), b = std::min(x + n, to);
+            const int skip = a - x;
+            if (shown && a < b) {
+                switch (kind) {
+                    case Fill:
+                        std::fill(d + a, d + b, *pixel);
+                        break;
+                    case Copy:
+                        std::memcpy(d + a, pixel + skip, size_t(b - a) * 4);
+                        break;
+                    case Keep:
+                        if (!keepIsNothing)
+                            for (int i = a; i < b; ++i) d[i] |= kOpaque;
+                        break;
+                    default: {
+                        const uint32_t* mp = pair + 2 * skip;
+                        for (int i = a; i < b; ++i, mp += 2) d[i] = (d[i] & mp[0]) | mp[1];
+                        break;
+                    }
                 }
             }
+            if (kind == Fill) ++pixel;
+            if (kind == Copy) pixel += n;
+            if (kind == General) pair += 2 * n;
+            x += n;
         }
     }
 }
 
 qsizetype PoseSheet::memoryBytes() const {
-    return qsizetype(sizeof *this + runs_.capacity() * sizeof(Run) +
-                     (pixels_.capacity() + pairs_.capacity() + rowStarts_.capacity()) * 4);
+    return qsizetype(sizeof *this + runs_.capacity() +
+                     (pixels_.capacity() + pairs_.capacity()) * 4);
 }
 
 }  // namespace pyon

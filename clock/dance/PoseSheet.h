@@ -17,7 +17,7 @@ namespace pyon {
 //   - a run where the mask is white and the picture black leaves the surface as it is;
 //   - any other pixel keeps its mask and picture and is drawn with AND and OR.
 // So any sheet draws exactly as (d AND m) OR p on its whole 32-bit pixels, in a small part
-// of the memory of the decoded picture (the shipped sheets: about 80 kB against 660).
+// of the memory of the decoded picture (the shipped sheets: about 45 kB against 660).
 class PoseSheet {
   public:
     static constexpr int kPoses = 20;
@@ -49,14 +49,17 @@ class PoseSheet {
 
   private:
     enum Kind : uint8_t { Fill, Copy, Keep, General };
-    struct Run {
-        uint8_t x = 0, length = 0;
-        Kind kind = Fill;
-        uint32_t value = 0;  // Fill: the colour; Copy: index into pixels_; General: into pairs_
-    };
+    // A run is one byte, its kind above its length. The runs of a row follow each other
+    // from its left edge to its right, and a cell's rows each other from the top, so a run's
+    // place is where the one before it ended; what a run takes from pixels_ and pairs_ (a
+    // fill its colour, a copy its pixels, the other pixels their masks and pictures) follows
+    // what the runs before it took, in the same order.
+    static constexpr int kKindShift = 6;
+    static constexpr uint8_t kLengthBits = (1u << kKindShift) - 1;
+    static_assert(kLengthBits >= 50, "a run as long as a cell's row");
     struct Cell {
         uint8_t width = 0, height = 0;  // 0: not on the sheet
-        uint32_t firstRow = 0;          // index into rowStarts_
+        uint32_t firstRun = 0, firstPixel = 0, firstPair = 0;
     };
 
     void addCell(int cell, const QImage& sheet, QPoint picture, QPoint mask, QSize size);
@@ -65,9 +68,8 @@ class PoseSheet {
     QSize size_;
     qint64 key_ = 0;
     Cell cells_[kCells];
-    std::vector<uint32_t> rowStarts_;  // per row of every cell, its first run; one more at the end
-    std::vector<Run> runs_;
-    std::vector<uint32_t> pixels_;  // the copied runs' pixels
+    std::vector<uint8_t> runs_;
+    std::vector<uint32_t> pixels_;  // the fills' colours and the copied runs' pixels
     std::vector<uint32_t> pairs_;   // mask and picture, for the other pixels
 };
 

@@ -44,23 +44,35 @@ ManagerWatch::ManagerWatch(WindowId window, std::function<void(QPoint)> moved,
     if (pyonproto::Reply<xcb_query_tree_reply_t> tree{
             xcb_query_tree_reply(qt_, xcb_query_tree(qt_, window_), nullptr)})
         parent_ = tree->parent;
-    pyonproto::internAtoms(qt_, {{&stateAtom_, "WM_STATE"}});
+    pyonproto::internAtoms(qt_,
+                           {{&stateAtom_, "WM_STATE"}, {&checkAtom_, "_NET_SUPPORTING_WM_CHECK"}});
     app->installNativeEventFilter(this);
 
-    own_ = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(own_) != 0) {
-        xcb_disconnect(own_);
-        own_ = nullptr;
-        return;
+    // Qt asks for the root's property changes itself: they come to the filter on its
+    // connection. Else the root is watched on a connection of our own, so that the
+    // root's event mask Qt chose stays as it is.
+    const pyonproto::Reply<xcb_get_window_attributes_reply_t> rootAttributes(
+        xcb_get_window_attributes_reply(qt_, xcb_get_window_attributes(qt_, root_), nullptr));
+    if (rootAttributes && (rootAttributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+        rootWatch_ = qt_;
+    } else {
+        own_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(own_) != 0) {
+            xcb_disconnect(own_);
+            own_ = nullptr;
+            return;
+        }
+        rootWatch_ = own_;
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(own_, root_, XCB_CW_EVENT_MASK, &mask);
     }
-    pyonproto::internAtoms(own_, {{&checkAtom_, "_NET_SUPPORTING_WM_CHECK"}});
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(own_, root_, XCB_CW_EVENT_MASK, &mask);
     lastCheck_ = liveCheckWindow();
-    xcb_flush(own_);
-    notifier_ =
-        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(own_), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readRoot(); });
+    if (own_ != nullptr) {
+        xcb_flush(own_);
+        notifier_ =
+            std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(own_), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readRoot(); });
+    }
     // A manager that announced itself a moment ago may still be starting when the window
     // is mapped, and lose the map request.
     if (lastCheck_ != 0) lookAfter(kSettleMs);
@@ -76,8 +88,8 @@ ManagerWatch::~ManagerWatch() {
 uint32_t ManagerWatch::liveCheckWindow() {
     // A manager that was killed leaves the property naming a window that is gone; a live
     // check window names itself.
-    const uint32_t check = windowProperty(own_, root_, checkAtom_);
-    return check != 0 && windowProperty(own_, check, checkAtom_) == check ? check : 0;
+    const uint32_t check = windowProperty(rootWatch_, root_, checkAtom_);
+    return check != 0 && windowProperty(rootWatch_, check, checkAtom_) == check ? check : 0;
 }
 
 void ManagerWatch::readRoot() {
@@ -92,7 +104,10 @@ void ManagerWatch::readRoot() {
         notifier_->setEnabled(false);
         return;
     }
-    if (!checkChanged) return;
+    if (checkChanged) managerMayHaveChanged();
+}
+
+void ManagerWatch::managerMayHaveChanged() {
     const uint32_t check = liveCheckWindow();
     if (check == lastCheck_) return;
     lastCheck_ = check;
@@ -146,6 +161,18 @@ bool ManagerWatch::nativeEventFilter(const QByteArray& eventType, void* message,
                                nullptr)}) {
                 moved_(QPoint(at->dst_x, at->dst_y));
             }
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+            if (rootWatch_ != qt_ || p->window != root_ || p->atom != checkAtom_ || checkDue_)
+                break;
+            // Looked at once the events that came with it have run, as on our own connection.
+            checkDue_ = true;
+            QTimer::singleShot(0, &context_, [this] {
+                checkDue_ = false;
+                managerMayHaveChanged();
+            });
             break;
         }
         default:

@@ -27,8 +27,9 @@ namespace pyon::x11 {
 //   lose that request too, and one that announced itself just before the clock started
 //   may have lost the first map: the window is looked at again, each time twice as late,
 //   for some seconds, until the manager holds it.
-// The configure events come on Qt's connection; the root is watched on a connection of
-// our own, so that the root's event mask Qt chose stays as it is.
+// The configure events come on Qt's connection, and the root's property changes too where
+// Qt asks for them itself; else the root is watched on a connection of our own, so that
+// the root's event mask Qt chose stays as it is.
 class ManagerWatch : public QAbstractNativeEventFilter {
   public:
     ManagerWatch(WindowId window, std::function<void(QPoint)> moved, std::function<QRect()> place,
@@ -43,6 +44,8 @@ class ManagerWatch : public QAbstractNativeEventFilter {
     // Whether a window manager holds the window now (round trips).
     bool managed();
     void readRoot();
+    // The check window's property changed: a manager may have come or gone.
+    void managerMayHaveChanged();
     void giveToTheManager();
     // Looks at the window `ms` from now, and gives it to the manager when it holds it not.
     void lookAfter(int ms);
@@ -52,9 +55,11 @@ class ManagerWatch : public QAbstractNativeEventFilter {
     std::function<void(QPoint)> moved_;
     std::function<QRect()> place_;
     std::function<void()> mapAgain_;
-    QObject context_;                  // for the moment's wait after a manager appeared
-    xcb_connection_t* qt_ = nullptr;   // Qt's, on the GUI thread
-    xcb_connection_t* own_ = nullptr;  // ours, for the root
+    QObject context_;                        // for the moment's wait after a manager appeared
+    xcb_connection_t* qt_ = nullptr;         // Qt's, on the GUI thread
+    xcb_connection_t* own_ = nullptr;        // ours, for the root where Qt's does not hear it
+    xcb_connection_t* rootWatch_ = nullptr;  // the one of the two that hears the root
+    bool checkDue_ = false;
     uint32_t root_ = 0;
     uint32_t parent_ = 0;     // the window's parent: the root, or a manager's frame
     uint32_t checkAtom_ = 0;  // _NET_SUPPORTING_WM_CHECK

@@ -4,13 +4,25 @@
 
 namespace pyon {
 
-X11CompanionLink::~X11CompanionLink() {
-    if (connection_ != nullptr) xcb_disconnect(connection_);
+X11CompanionLink::X11CompanionLink(int idleMs) {
+    idle_.setSingleShot(true);
+    idle_.setInterval(idleMs);
+    QObject::connect(&idle_, &QTimer::timeout, [this] { disconnect(); });
+}
+
+X11CompanionLink::~X11CompanionLink() { disconnect(); }
+
+void X11CompanionLink::disconnect() {
+    if (connection_ == nullptr) return;
+    xcb_disconnect(connection_);
+    connection_ = nullptr;
 }
 
 bool X11CompanionLink::connect() {
+    // Each use keeps the connection another while.
+    idle_.start();
     if (connection_ != nullptr && xcb_connection_has_error(connection_) == 0) return true;
-    if (connection_ != nullptr) xcb_disconnect(connection_);
+    disconnect();
     connection_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection_) != 0) {
         xcb_disconnect(connection_);

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb_icccm.h>
@@ -31,6 +32,21 @@ constexpr int kRepaintBeneathMs = 40;
 // How long the window manager gets to carry out a move of the clock: on a busy machine it
 // can take a few hundred milliseconds, and capturing before it would capture the clock.
 constexpr int kMoveTimeoutMs = 1000;
+
+// An RGB32 picture in pages of its own, which go back to the system when the picture is
+// let go: a block of this size from the allocator would be left as a hole in its heap.
+// The mapping begins with its length; the pixels follow at kHeader.
+QImage pagedImage(QSize size) {
+    constexpr size_t kHeader = 64;
+    const size_t length = kHeader + size_t(size.width()) * 4 * size_t(size.height());
+    void* mapping =
+        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) return QImage(size, QImage::Format_RGB32);
+    *static_cast<size_t*>(mapping) = length;
+    return QImage(
+        static_cast<uchar*>(mapping) + kHeader, size.width(), size.height(), size.width() * 4,
+        QImage::Format_RGB32, [](void* m) { munmap(m, *static_cast<size_t*>(m)); }, mapping);
+}
 
 }  // namespace
 
@@ -209,18 +225,21 @@ bool X11Desktop::changedSinceLastPut(WindowId window, const QImage& image, int w
     if (showsLast && previous != nullptr && previous->constBits() == lastBits && lastBits != from &&
         previous->width() >= width && previous->height() >= height && previous->depth() == 32) {
         // The window shows `previous`, which nothing has drawn on since: compared with it,
-        // up to the first row that differs, nothing is copied.
+        // up to the first row that differs, nothing is copied, and a copy of the pixels
+        // put before is of no more use.
         snapshotKept_ = false;
+        onWindow_ = QImage();
         const uchar* was = previous->constBits();
         const qsizetype wasStride = previous->bytesPerLine();
         for (int y = 0; y < height; ++y)
             if (std::memcmp(from + y * fromStride, was + y * wasStride, rowBytes) != 0) return true;
         return false;
     }
-    // Else against a copy of the pixels last put, kept in a picture of its own, made once.
+    // Else against a copy of the pixels last put, kept in a picture of its own while puts
+    // come without a `previous` to compare with.
     const bool known = showsLast && snapshotKept_;
     snapshotKept_ = true;
-    if (onWindow_.size() != size) onWindow_ = QImage(size, QImage::Format_RGB32);
+    if (onWindow_.size() != size) onWindow_ = pagedImage(size);
     uchar* to = onWindow_.bits();
     const qsizetype toStride = onWindow_.bytesPerLine();
     bool changed = !known;

@@ -138,7 +138,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     bool stackingKnown_ = false;
     WindowId top_ = 0;
     // The window that shows the pixels of the last putImage, while nothing else drew on it;
-    // that image's pixels and size, and whether onWindow_ holds a copy of them.
+    // that image's pixels and size, and whether onWindow_ holds a copy of them (let go
+    // while the puts compare with their `previous`).
     WindowId onWindowId_ = 0;
     const uchar* lastBits_ = nullptr;
     QSize lastSize_;

@@ -222,6 +222,12 @@ void DesktopStepsTest::putOnlyWhatTheWindowDoesNotShow_data() {
                                                                << "C green after A" << true;
     QTest::newRow("B after A, the window cleared") << "A green, clear"
                                                    << "B green after A" << true;
+    // The copy of the pixels put is let go while the puts compare with their previous,
+    // and made again when a put comes without one.
+    QTest::newRow("C again after puts by previous, alike") << "A green, B blue after A, C green"
+                                                           << "C green" << false;
+    QTest::newRow("C again after puts by previous, different") << "A green, B blue after A, C green"
+                                                               << "C blue" << true;
 }
 
 void DesktopStepsTest::putOnlyWhatTheWindowDoesNotShow() {

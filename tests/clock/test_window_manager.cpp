@@ -2,9 +2,12 @@
 // second after the clock, or replaced while the clock runs, the clock ends up managed,
 // undecorated, 104 x 98 at its stored place, with its face. This test's session has no
 // window manager of its own; the test starts openbox when a case wants it.
+#include <xcb/xcb.h>
+
 #include <QtTest>
 
 #include "DesktopProbe.h"
+#include "x11/ManagerWatch.h"
 
 namespace {
 
@@ -136,6 +139,41 @@ class WindowManagerTest : public QObject {
             },
             5000));
         QVERIFY2(Settles(x, id, wrong), qPrintable(wrong));
+    }
+
+    // Inside this program: a manager announcing itself on the root (a check window that
+    // names itself) is heard, and the window it does not hold yet is given to it.
+    void managerAnnouncingItselfIsHeard() {
+        QWidget w;
+        w.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        w.setGeometry(QRect(kAt, QSize(104, 98)));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        int given = 0;
+        pyon::x11::ManagerWatch watch(
+            uint32_t(w.winId()), nullptr, [] { return QRect(kAt, QSize(104, 98)); },
+            [&] { ++given; });
+
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const uint32_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 24, "_NET_SUPPORTING_WM_CHECK"),
+                                  nullptr),
+            &std::free);
+        QVERIFY(atom);
+        const xcb_window_t check = xcb_generate_id(c);
+        xcb_create_window(c, 0, check, root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        for (xcb_window_t on : {check, root})
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, on, atom->atom, XCB_ATOM_WINDOW, 32, 1,
+                                &check);
+        xcb_flush(c);
+        const bool heard = waitFor([&] { return given > 0; }, 5000);
+        xcb_delete_property(c, root, atom->atom);
+        xcb_destroy_window(c, check);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb_disconnect(c);
+        QVERIFY2(heard, "the window was not given to the manager");
     }
 };
 

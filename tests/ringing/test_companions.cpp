@@ -124,6 +124,23 @@ class CompanionsTest : public QObject {
         QCOMPARE(fuwa.lines.mid(1, 5), QStringList(5, QStringLiteral("0x0fb9 0 0")));
     }
 
+    // The link lets its connection go when it has had nothing to do for a while, and
+    // opens it again at the next use.
+    void idleLinkLetsGoAndComesBack() {
+        StandInProcess kira(QStringLiteral("pyon-kirakira"));
+        const uint32_t kiraId = waitForWindow(kira::kClass, nullptr);
+        QVERIFY(kiraId != 0);
+        X11CompanionLink link(100);
+        QCOMPARE(link.FindWindow(kira::kClass, nullptr), kiraId);
+        link.SendMessage(kiraId, kira::kTick, 1, 0);
+        QVERIFY(link.connected());
+        QVERIFY(waitFor([&] { return !link.connected(); }, 3000));
+        QCOMPARE(link.FindWindow(kira::kClass, nullptr), kiraId);
+        link.SendMessage(kiraId, kira::kTick, 2, 0);
+        QVERIFY(kira.waitForLines(2));
+        QCOMPARE(kira.lines, QStringList({"0x0c02 1 0", "0x0c02 2 0"}));
+    }
+
     // The clock's sends to a stand-in that never reads its events return at once, and
     // the other stand-in still gets its messages without delay.
     void hungCompanionDoesNotStall() {
