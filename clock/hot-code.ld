@@ -9,6 +9,9 @@ SECTIONS
         *crti.o(.text .text.*)
         *crtbeginS.o(.text .text.*)
         *(.text.startup .text.startup.*)
+        /* The sound player whole: the end of its helper is heard through a pidfd, which
+           valgrind does not give the clock. */
+        *(.text.*13CanberraSound*)
         *(.text._GLOBAL__sub_I_Form4.cpp)
         *(.text._GLOBAL__sub_I_HelpWindow.cpp)
         *(.text._GLOBAL__sub_I_qrc_assets.cpp)
@@ -79,7 +82,7 @@ SECTIONS
         *(.text._ZN4pyon12helpFilePathERK7QString)
         *(.text._ZN4pyon12loadSettingsERNS_13ProfileReaderESt8optionalINS_11ScreenTwipsEERKSt8functionIFvsEE)
         *(.text._ZN4pyon13CanberraSound12SndPlaySoundERK10QByteArray)
-        *(.text._ZN4pyon13CanberraSound3endERP8QProcess)
+        *(.text._ZN4pyon13CanberraSound3endERSt10unique_ptrINS0_6HelperESt14default_deleteIS2_EE)
         *(.text._ZN4pyon13CanberraSound5letGoEv)
         *(.text._ZN4pyon13CanberraSound5startEv)
         *(.text._ZN4pyon13CanberraSound7prepareEv)
@@ -224,7 +227,6 @@ SECTIONS
         *(.text._ZN4pyon9PoseSheetC2ERK6QImage)
         *(.text._ZN4pyon9drawHandsER6QImageRKNS_12HandAngleSetE6QPoint)
         *(.text._ZN9QtPrivate16QMovableArrayOpsI7QStringE7emplaceIJS1_EEEvxDpOT_)
-        *(.text._ZN9QtPrivate18QFunctorSlotObjectIZN4pyon13CanberraSound5startEvEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb)
         *(.text._ZN9QtPrivate18QFunctorSlotObjectIZN4pyon13CanberraSoundC4Ei7QStringEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb)
         *(.text._ZN9QtPrivate18QFunctorSlotObjectIZN4pyon16X11CompanionLinkC4EiEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb)
         *(.text._ZN9QtPrivate18QFunctorSlotObjectIZN4pyon3x1112ManagerWatch9lookAfterEiEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb)
