@@ -4,10 +4,9 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 #include "platform/Services.h"
-
-class QProcess;
 
 namespace pyon {
 
@@ -41,15 +40,17 @@ class CanberraSound : public SoundPlayer {
     static constexpr const char* kDefaultEvent = "message";
 
   private:
+    struct Helper;
     bool start();
     void letGo();
-    static void end(QProcess*& process);
+    void ended(Helper* helper);
+    static void end(std::unique_ptr<Helper>& helper);
 
     QString helper_;
-    QProcess* playing_ = nullptr;  // the helper taking the sounds
-    QProcess* ending_ = nullptr;   // a helper whose input is closed, finishing its sound
-    QObject owner_;                // parent of the helpers' processes
-    QTimer idle_;                  // closes the helper's input once nothing has played for a while
+    std::unique_ptr<Helper> playing_;  // the helper taking the sounds
+    std::unique_ptr<Helper> ending_;   // a helper whose input is closed, finishing its sound
+    QObject owner_;                    // receiver of the timer's and the helpers' notifications
+    QTimer idle_;  // closes the helper's input once nothing has played for a while
 };
 
 }  // namespace pyon
