@@ -42,8 +42,11 @@ void X11CompanionLink::dropEvents() {
 
 WindowId X11CompanionLink::FindWindow(const QByteArray& windowClass, const QByteArray* title) {
     if (!connect()) return 0;
-    const std::string cls = windowClass.toStdString();
-    const std::string name = title ? title->toStdString() : std::string();
+    // Made here rather than by QByteArray::toStdString, which would bring libstdc++'s own
+    // string code into the clock for names longer than a string holds in itself.
+    const std::string cls(windowClass.constData(), size_t(windowClass.size()));
+    const std::string name =
+        title ? std::string(title->constData(), size_t(title->size())) : std::string();
     WindowId found = pyonproto::FindWindow(connection_, atoms_, cls, title ? &name : nullptr);
     dropEvents();
     return found;
