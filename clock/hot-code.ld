@@ -143,6 +143,7 @@ SECTIONS
         *(.text._ZN4pyon3x1110X11Desktop18prepareForManagersEj)
         *(.text._ZN4pyon3x1110X11Desktop19changedSinceLastPutEjRK6QImageiiPS3_)
         *(.text._ZN4pyon3x1110X11Desktop22raiseWithoutActivatingEj)
+        *(.text._ZN4pyon3x1110X11Desktop6clipGcEii)
         *(.text._ZN4pyon3x1110X11Desktop7managedEj)
         *(.text._ZN4pyon3x1110X11Desktop8putImageEjRK6QImageiiPS3_)
         *(.text._ZN4pyon3x1110X11Desktop8setShapeEjPK7QRegion)

@@ -211,8 +211,8 @@ QPoint X11Desktop::deviceOrigin(WindowId window) {
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
 }
 
-bool X11Desktop::changedSinceLastPut(WindowId window, const QImage& image, int width, int height,
-                                     const QImage* previous) {
+X11Desktop::Rows X11Desktop::changedSinceLastPut(WindowId window, const QImage& image, int width,
+                                                 int height, const QImage* previous) {
     const size_t rowBytes = size_t(width) * 4;
     const QSize size(width, height);
     const bool showsLast = window == onWindowId_ && lastSize_ == size;
@@ -225,15 +225,19 @@ bool X11Desktop::changedSinceLastPut(WindowId window, const QImage& image, int w
     if (showsLast && previous != nullptr && previous->constBits() == lastBits && lastBits != from &&
         previous->width() >= width && previous->height() >= height && previous->depth() == 32) {
         // The window shows `previous`, which nothing has drawn on since: compared with it,
-        // up to the first row that differs, nothing is copied, and a copy of the pixels
-        // put before is of no more use.
+        // from the top down to the first row that differs and from the bottom up to the
+        // last, nothing is copied, and a copy of the pixels put before is of no more use.
         snapshotKept_ = false;
         onWindow_ = QImage();
         const uchar* was = previous->constBits();
         const qsizetype wasStride = previous->bytesPerLine();
-        for (int y = 0; y < height; ++y)
-            if (std::memcmp(from + y * fromStride, was + y * wasStride, rowBytes) != 0) return true;
-        return false;
+        auto differs = [&](int y) {
+            return std::memcmp(from + y * fromStride, was + y * wasStride, rowBytes) != 0;
+        };
+        Rows rows{0, height};
+        while (rows.top < rows.end && !differs(rows.top)) ++rows.top;
+        while (rows.end > rows.top && !differs(rows.end - 1)) --rows.end;
+        return rows;
     }
     // Else against a copy of the pixels last put, kept in a picture of its own while puts
     // come without a `previous` to compare with.
@@ -242,17 +246,19 @@ bool X11Desktop::changedSinceLastPut(WindowId window, const QImage& image, int w
     if (onWindow_.size() != size) onWindow_ = pagedImage(size);
     uchar* to = onWindow_.bits();
     const qsizetype toStride = onWindow_.bytesPerLine();
-    bool changed = !known;
+    Rows rows{height, 0};
     // One pass over both: a row is written only where it changed.
     for (int y = 0; y < height; ++y) {
         const uchar* now = from + y * fromStride;
         uchar* was = to + y * toStride;
         if (!known || std::memcmp(now, was, rowBytes) != 0) {
             std::memcpy(was, now, rowBytes);
-            changed = true;
+            rows.top = std::min(rows.top, y);
+            rows.end = y + 1;
         }
     }
-    return changed;
+    if (rows.end == 0) rows.top = 0;
+    return rows;
 }
 
 QPoint X11Desktop::toLogical(QPoint device) const {
@@ -277,10 +283,19 @@ bool X11Desktop::prepareGc(WindowId window) {
         Reply<xcb_get_geometry_reply_t> g(
             xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
         depth_ = g ? g->depth : 0;
+        gcClip_ = QSize();
     }
     // RGB32 is the ZPixmap layout of 24- and 32-bit TrueColor windows, so whole rows
     // go out as they lie in the image; the window clips what lies beyond its width.
     return depth_ == 24 || depth_ == 32;
+}
+
+void X11Desktop::clipGc(int width, int height) {
+    const QSize clip(width, height);
+    if (gcClip_ == clip) return;
+    gcClip_ = clip;
+    const xcb_rectangle_t rectangle{0, 0, uint16_t(width), uint16_t(height)};
+    xcb_set_clip_rectangles(c_, XCB_CLIP_ORDERING_YX_BANDED, gc_, 0, 0, 1, &rectangle);
 }
 
 bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int height,
@@ -295,22 +310,29 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
         putScaled(window, image, width, height);
         return true;
     }
-    // Half the ticks of a second draw what the window already shows.
-    if (!changedSinceLastPut(window, image, width, height, previous)) return true;
+    // Half the ticks of a second draw what the window already shows; the others go out from
+    // the first row that changed to the last.
+    const Rows rows = changedSinceLastPut(window, image, width, height, previous);
+    if (rows.top >= rows.end) return true;
+    const auto top = uint16_t(rows.top), count = uint16_t(rows.end - rows.top);
+    // Whole rows go out, clipped to the picture by the GC: the X server copies rows that
+    // span the shared image straight onto the window, while a narrower part of them costs
+    // it a scratch pixmap and a general copy, three times the work.
+    clipGc(width, height);
     for (const Shm* shm : {shm_, spareShm_}) {
         if (shm == nullptr || image.constBits() != shm->memory) continue;
         // The server reads the pixels while it carries the request out; the tick does not
         // touch the image again before its next firing, half a second later.
-        xcb_shm_put_image(c_, window, gc_, uint16_t(shm->width), uint16_t(shm->height), 0, 0,
-                          uint16_t(width), uint16_t(height), 0, 0, depth_,
+        xcb_shm_put_image(c_, window, gc_, uint16_t(shm->width), uint16_t(shm->height), 0, top,
+                          uint16_t(shm->width), count, 0, int16_t(top), depth_,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm->seg, 0);
         xcb_flush(c_);
         return true;
     }
     const int stride = int(image.bytesPerLine());
     const uint16_t rowPixels = uint16_t(stride / 4);
-    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, rowPixels, uint16_t(height), 0, 0, 0,
-                  depth_, uint32_t(stride * height), image.constBits());
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, rowPixels, count, 0, int16_t(top), 0,
+                  depth_, uint32_t(stride * count), image.constScanLine(top));
     xcb_flush(c_);
     return true;
 }
@@ -372,10 +394,12 @@ void X11Desktop::putScaled(WindowId window, const QImage& image, int width, int 
         const qsizetype stride = qsizetype(shm_->width) * 4;
         scaleNearest(image, part, n, shm_->memory + part.y() * n * stride + part.x() * n * 4,
                      stride);
-        xcb_shm_put_image(c_, window, gc_, uint16_t(shm_->width), uint16_t(shm_->height),
-                          uint16_t(part.x() * n), uint16_t(part.y() * n),
-                          uint16_t(part.width() * n), uint16_t(part.height() * n),
-                          int16_t(part.x() * n), int16_t(part.y() * n), depth_,
+        // The changed band's whole rows, for the server's direct copy (see putImage); left
+        // and right of the part they hold what the window shows already.
+        clipGc(w, h);
+        xcb_shm_put_image(c_, window, gc_, uint16_t(shm_->width), uint16_t(shm_->height), 0,
+                          uint16_t(part.y() * n), uint16_t(shm_->width),
+                          uint16_t(part.height() * n), 0, int16_t(part.y() * n), depth_,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm_->seg, 0);
         xcb_flush(c_);
         return;

@@ -84,6 +84,7 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // The window's GC (made again for another window) and its depth; whether the depth is
     // one whose ZPixmap layout is RGB32's (24 and 32 bits).
     bool prepareGc(WindowId window);
+    void clipGc(int width, int height);
     // Shared memory of width x height RGB32 pixels for the server to read puts from.
     struct Shm;
     Shm* attachShared(int width, int height);
@@ -113,16 +114,21 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // What the root told since the last look, without waiting: from what watch_ has
     // already read, and with `fromSocket` also from what waits unread on its socket.
     void takeStackingNews(bool fromSocket);
-    // Whether the top left width x height of `image` differs from what `window` shows from
-    // the last put (all of it when the window may show something else), which the image's
+    // The rows [top, end) from the first to the last in which the top left width x height
+    // of `image` differs from what `window` shows from the last put (all of them when the
+    // window may show something else; none when it shows the same), which the image's
     // pixels then count as.
-    bool changedSinceLastPut(WindowId window, const QImage& image, int width, int height,
+    struct Rows {
+        int top = 0, end = 0;
+    };
+    Rows changedSinceLastPut(WindowId window, const QImage& image, int width, int height,
                              const QImage* previous);
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_gcontext_t gc_ = 0;
     xcb_window_t gcWindow_ = 0;
+    QSize gcClip_;  // the rectangle the GC draws into, from the window's corner
     uint8_t depth_ = 0;
     xcb_atom_t stacking_ = XCB_NONE;
     xcb_atom_t wmState_ = XCB_NONE;

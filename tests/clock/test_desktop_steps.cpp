@@ -108,6 +108,75 @@ class DesktopStepsTest : public QObject {
     void putOnlyWhatTheWindowDoesNotShow_data();
     void putOnlyWhatTheWindowDoesNotShow();
 
+    // A changed picture goes out from the first row that changed to the last: what another
+    // program drew over the window stays above and below them, and within them the whole
+    // picture is on the window again.
+    void aPutSendsTheRowsFromTheFirstChangeToTheLast_data() {
+        QTest::addColumn<bool>("afterPrevious");
+        QTest::newRow("compared with the previous picture") << true;
+        QTest::newRow("compared with a copy of the last put") << false;
+    }
+    void aPutSendsTheRowsFromTheFirstChangeToTheLast() {
+        QFETCH(bool, afterPrevious);
+        const QPoint place(100, 60);
+        pyon::x11::X11Desktop desktop;
+        WhiteWindow w;
+        const uint32_t id = w.showAt(desktop, place);
+        QVERIFY(id != 0);
+        HandleEventsSentSoFar();
+        QImage a = desktop.sharedImage(121, 129), b = desktop.sharedImage(121, 129);
+        QImage& next = afterPrevious ? b : a;
+        auto at = [&](int y) { return DesktopProbe::pixel(place + QPoint(52, y)); };
+        a.fill(qRgb(0, 200, 0));
+        QVERIFY(desktop.putImage(id, a, 104, 98));
+        QVERIFY(waitFor([&] { return at(50) == 0x00c800; }, 3000));
+        HandleEventsSentSoFar();
+        DrawRedOver(id);
+        QVERIFY(waitFor([&] { return at(50) == 0xff0000; }, 3000));
+        next.fill(qRgb(0, 200, 0));
+        for (const int y : {20, 70})
+            for (int x = 0; x < 104; ++x) next.setPixel(x, y, qRgb(0, 0, 200));
+        QVERIFY(desktop.putImage(id, next, 104, 98, afterPrevious ? &a : nullptr));
+        QVERIFY(waitFor([&] { return at(20) == 0x0000c8; }, 3000));
+        QCOMPARE(at(70), QRgb(0x0000c8));
+        QCOMPARE(at(50), QRgb(0x00c800));
+        QCOMPARE(at(19), QRgb(0xff0000));
+        QCOMPARE(at(71), QRgb(0xff0000));
+    }
+
+    // A put covers the picture's width and height and no more of the window, from the
+    // shared memory or not, though the rows sent are the whole picture's.
+    void aPutCoversOnlyItsOwnPart_data() {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("shared memory") << true;
+        QTest::newRow("plain picture") << false;
+    }
+    void aPutCoversOnlyItsOwnPart() {
+        QFETCH(bool, shared);
+        const QPoint place(100, 60);
+        pyon::x11::X11Desktop desktop;
+        WhiteWindow w;
+        const uint32_t id = w.showAt(desktop, place);
+        QVERIFY(id != 0);
+        HandleEventsSentSoFar();
+        QImage picture =
+            shared ? desktop.sharedImage(121, 129) : QImage(121, 129, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 0, 0));
+        auto at = [&](int x, int y) { return DesktopProbe::pixel(place + QPoint(x, y)); };
+        QVERIFY(desktop.putImage(id, picture, 60, 50));
+        QVERIFY(waitFor([&] { return at(30, 25) == 0xc80000; }, 3000));
+        QCOMPARE(at(59, 49), QRgb(0xc80000));
+        QCOMPARE(at(60, 25), QRgb(0xffffff));
+        QCOMPARE(at(100, 25), QRgb(0xffffff));
+        QCOMPARE(at(30, 50), QRgb(0xffffff));
+        QCOMPARE(at(100, 90), QRgb(0xffffff));
+        // And the whole picture after it, wider again.
+        picture.fill(qRgb(0, 0, 200));
+        QVERIFY(desktop.putImage(id, picture, 104, 98));
+        QVERIFY(waitFor([&] { return at(100, 90) == 0x0000c8; }, 3000));
+        QCOMPARE(at(30, 25), QRgb(0x0000c8));
+    }
+
     void aWindowNotOnTheScreenStaysWhereItIs() {
         QWidget w;
         w.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
