@@ -17,17 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-constexpr int kWidth = 104, kHeight = 98;
-
-void DrawFrame(uint32_t* pixels, int frame) {
-    for (int i = 0; i < kWidth * kHeight; ++i) pixels[i] = 0xffffffffu;
-    const int column = frame % kWidth;
-    for (int y = 0; y < kHeight; ++y) pixels[y * kWidth + column] = 0xff000000u;
-}
-
-}  // namespace
+#include "PresenterFrame.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

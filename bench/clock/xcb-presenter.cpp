@@ -13,21 +13,16 @@
 #include <cstring>
 #include <ctime>
 
+#include "PresenterFrame.h"
+
 namespace {
 
-constexpr int kWidth = 104, kHeight = 98;
 constexpr int64_t kPeriodNs = 500'000'000;
 
 int64_t Now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-void DrawFrame(uint32_t* pixels, int frame) {
-    for (int i = 0; i < kWidth * kHeight; ++i) pixels[i] = 0xffffffffu;
-    const int column = frame % kWidth;
-    for (int y = 0; y < kHeight; ++y) pixels[y * kWidth + column] = 0xff000000u;
 }
 
 }  // namespace

@@ -286,7 +286,7 @@ bool X11Desktop::prepareGc(WindowId window) {
         gcClip_ = QSize();
     }
     // RGB32 is the ZPixmap layout of 24- and 32-bit TrueColor windows, so whole rows
-    // go out as they lie in the image; the window clips what lies beyond its width.
+    // go out as they lie in the image; the GC's clip (clipGc) keeps them to the picture.
     return depth_ == 24 || depth_ == 32;
 }
 
