@@ -71,7 +71,7 @@ QString ByteNote(const QString& text) {
 EditorWindow::EditorWindow(const QString& programFolder) : programFolder_(programFolder) {
     ApplyLook(this);
     Watch = LoadPicture(programFolder_ + QStringLiteral("/WATCH.BMP"));
-    if (Watch.isNull()) Watch = LoadPicture(QStringLiteral(":/pyonedit/WATCH.BMP"));
+    if (Watch.isNull()) Watch = pyon::shippedBitmap(QStringLiteral("WATCH.BMP")).value_or(QImage());
 
     auto* central = new QWidget;
     auto* columns = new QHBoxLayout(central);
@@ -468,7 +468,8 @@ void EditorWindow::loadSheet() {
             if (name.compare("PYONDATA.BMP", Qt::CaseInsensitive) == 0) {
                 PyonData = LoadPicture(programFolder_ + QStringLiteral("/PYONDATA.BMP"));
                 if (PyonData.isNull())
-                    PyonData = LoadPicture(QStringLiteral(":/pyonedit/PYONDATA.BMP"));
+                    PyonData =
+                        pyon::shippedBitmap(QStringLiteral("PYONDATA.BMP")).value_or(QImage());
             }
         } else if (PyonData.size() != QSize(520, 325)) {
             note = QStringLiteral("大きさが520×325ではありません。");

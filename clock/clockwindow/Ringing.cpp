@@ -12,6 +12,12 @@ namespace fuwa = pyonproto::fuwa;
 
 bool isTrue(int16_t flag) { return flag != kFalse; }
 
+// What rings (an hour, a half hour, the alarm) rings from second 0 of its minute. A tick
+// held up past that second by up to this much still starts it; a longer gap between two
+// ticks (a suspend, the clock set forward) lets the moments inside it go unrung.
+constexpr int kMaxLatenessSeconds = 60;
+constexpr int kSecondsPerDay = 24 * 3600;
+
 // One or two digits, right-aligned in two characters with a blank.
 std::optional<int> twoCharNumber(char a, char b) {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -47,11 +53,24 @@ Ringer::Ringer(Settings& settings, RingState& state, RingHost& host, SoundPlayer
       serial_(serial),
       companions_(companions) {}
 
+bool Ringer::minuteStartPassed(const TimeOfDay& now) {
+    const int t = now.hour * 3600 + now.minute * 60 + now.second;
+    const int previous = previousTick_;
+    previousTick_ = t;
+    if (now.second == 0) return true;
+    if (previous < 0) return false;
+    int gap = t - previous;
+    if (gap < -kSecondsPerDay / 2) gap += kSecondsPerDay;  // midnight passed
+    // The first tick after second 0 of this minute, held up past it. The clock set back
+    // gives no gap, and after a long one nothing rings late.
+    return gap > 0 && gap <= kMaxLatenessSeconds && now.second < gap;
+}
+
 void Ringer::startChecks(const TimeOfDay& now) {
     prepareSound(now);
     const int minuteOfDay = now.hour * 60 + now.minute;
     if (startedMinute_ != minuteOfDay) startedMinute_ = -1;
-    if (now.second != 0 || startedMinute_ >= 0) return;
+    if (!minuteStartPassed(now) || startedMinute_ >= 0) return;
 
     if (isTrue(settings_.AlarmSwitch) && state_.RingTicks == 0) {
         auto alarm = parseAlarmTime(settings_.AlarmTime);

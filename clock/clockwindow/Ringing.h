@@ -52,6 +52,9 @@ class Ringer {
     void playUnderQuietRule();
     void sendToKira(uint32_t message, int32_t wParam);
     void prepareSound(const TimeOfDay& now);
+    // Whether this tick sees second 0 of its minute, or is the first tick after it (held
+    // up by at most a minute), so a stall across that second loses nothing.
+    bool minuteStartPassed(const TimeOfDay& now);
 
     Settings& settings_;
     RingState& state_;
@@ -64,6 +67,7 @@ class Ringer {
     // stopped) within its own second, or a signal stopped within it, stays over, and the
     // alarm's second stays the alarm's.
     int startedMinute_ = -1;
+    int previousTick_ = -1;  // the second of the day the previous start checks saw
 };
 
 // -1 when none of COM1..COM9 is held open by another program, else 0.

@@ -72,8 +72,9 @@ void replaceSheet(PoseSheet& PyonData, QImage&& picture) { PyonData = PoseSheet(
 
 template <class Sheet>
 bool loadDanceInto(const Settings& settings, DanceState& dance, Sheet& PyonData) {
-    // Every failure below but the wrong version answers true: the caller keeps the dance
-    // it had, and DanceLast still bounds what the player reads.
+    // Every failure below but the wrong version answers true, and every one leaves the
+    // dance as it was: the entries are gathered aside and take the dance's place only
+    // once the whole file and its picture have been read.
     std::optional<QByteArray> bytes = readRegularFile(settings.DncFile, kMaxDanceFileBytes);
     if (!bytes) return true;
     DanceReader reader(std::move(*bytes));
@@ -85,6 +86,7 @@ bool loadDanceInto(const Settings& settings, DanceState& dance, Sheet& PyonData)
     if (reader.atEnd()) return true;
     const QByteArray pictureName = reader.next();
 
+    std::array<int16_t, kDanceEntries> entries;
     int count = 0;
     while (!reader.atEnd()) {
         // Empty items (",," or a blank line) are not numbers and are skipped like "x".
@@ -92,23 +94,28 @@ bool loadDanceInto(const Settings& settings, DanceState& dance, Sheet& PyonData)
         if (!pose) continue;
         if (*pose < INT16_MIN || *pose > INT16_MAX) return true;
         if (count == kDanceEntries) return true;
-        dance.DanceData[count++] = int16_t(*pose);
+        entries[size_t(count++)] = int16_t(*pose);
     }
 
-    dance.DanceLoaded = kTrue;
+    // Entries above the new last one keep what an earlier, longer dance left there.
+    auto takeEntries = [&] {
+        std::copy_n(entries.begin(), count, dance.DanceData.begin());
+        dance.DanceLast = int16_t(count - 1);
+        dance.DanceLoaded = kTrue;
+    };
     // Taken before the file is read: a file changed while it is read differs next time.
     std::optional<SheetStamp> stamp = settledStampOf(pictureName);
     if (stamp && dance.sheet) {
         stamp->image = PyonData.cacheKey();
         if (*stamp == *dance.sheet) {
-            dance.DanceLast = int16_t(count - 1);
+            takeEntries();
             return true;
         }
     }
     std::optional<QImage> picture = loadSheetPicture(pictureName);
     if (!picture) return true;
     replaceSheet(PyonData, std::move(*picture));
-    dance.DanceLast = int16_t(count - 1);
+    takeEntries();
     if (stamp) stamp->image = PyonData.cacheKey();
     dance.sheet = stamp;
     return true;

@@ -35,7 +35,10 @@ struct DanceState {
 // Reads the dance file named by DncFile into `dance`, replacing the picture of the
 // frame sheet `PyonData` with the file's bitmap (kept as it is when it was decoded from
 // that same file, unchanged since). Answers false only for a file whose
-// first item is not exactly "100", and then changes nothing. The clock keeps the sheet as
+// first item is not exactly "100". A file that is not loaded whole (it cannot be read,
+// holds a number out of range or more than 1001 of them, or its picture cannot be
+// loaded) answers true; neither answer changes `dance` or the sheet unless the whole file
+// and its picture were read. The clock keeps the sheet as
 // the runs it draws (PoseSheet); the editor and the dialogs' previews as the picture.
 bool LoadDance(const Settings& settings, DanceState& dance, QImage& PyonData);
 bool LoadDance(const Settings& settings, DanceState& dance, PoseSheet& PyonData);

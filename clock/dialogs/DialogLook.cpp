@@ -7,14 +7,15 @@
 #include <QStringDecoder>
 #include <QWidget>
 
+#include "platform/Twips.h"
+
 namespace pyon {
 
 int dialogTwipsPerPixel(const QWidget* widget) {
     const QScreen* s = widget != nullptr && widget->screen() != nullptr
                            ? widget->screen()
                            : QGuiApplication::primaryScreen();
-    const double dpi = s != nullptr ? s->logicalDotsPerInchX() : 96.0;
-    return dpi > 0 ? qRound(1440.0 / dpi) : 15;
+    return twipsPerPixelFor(s != nullptr ? s->logicalDotsPerInchX() : 96.0);
 }
 
 void placeTwips(QWidget* control, int left, int top, int width, int height) {
@@ -32,7 +33,7 @@ QFont dialogFont(double points, bool bold) {
     return font;
 }
 
-void applyDialogLook(QWidget* dialog, int width, int height) {
+void applyDialogLook(QWidget* dialog) {
     QPalette palette = dialog->palette();
     const QColor green(0, 128, 0);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -43,6 +44,10 @@ void applyDialogLook(QWidget* dialog, int width, int height) {
     dialog->setPalette(palette);
     dialog->setAutoFillBackground(true);
     dialog->setFont(dialogFont(9.6, false));
+}
+
+void applyDialogLook(QWidget* dialog, int width, int height) {
+    applyDialogLook(dialog);
     const int tpp = dialogTwipsPerPixel(dialog);
     dialog->setFixedSize(width / tpp, height / tpp);
 }

@@ -8,7 +8,8 @@ class QWidget;
 
 namespace pyon {
 
-// Twips per pixel of the screen `widget` is on: 1440 / logical DPI (15 at 96 DPI).
+// Twips per pixel of the screen `widget` is on: 1440 / logical DPI (15 at 96 DPI), with
+// the bounds of twipsPerPixelFor, so never 0.
 int dialogTwipsPerPixel(const QWidget* widget);
 
 // Places `control` at a rectangle given in twips, relative to its container.
@@ -17,8 +18,10 @@ void placeTwips(QWidget* control, int left, int top, int width, int height);
 // The dialogs' face "ＭＳ ゴシック" (IPAGothic stands for it) at `points`.
 QFont dialogFont(double points, bool bold);
 
-// The look every dialog shares: dark green (0, 128, 0) with white text. `width` and
-// `height` (twips) are the area the controls are laid out in.
+// The look every dialog shares: dark green (0, 128, 0) with white text in the dialogs'
+// face at 9.6 points. `width` and `height` (twips), where given, are the area the controls
+// are laid out in, and the dialog's fixed size.
+void applyDialogLook(QWidget* dialog);
 void applyDialogLook(QWidget* dialog, int width, int height);
 
 // Centres the window on its screen: (screen size - window size) / 2.

@@ -18,7 +18,8 @@ constexpr std::chrono::milliseconds kFileSystemBound{2000};
 
 // Runs `job` on a thread of its own and waits at most `bound` for its answer. When the
 // job takes longer it is left to finish on its own and nothing is answered, so a stuck
-// file system never freezes the clock; a stuck thread costs nothing but itself.
+// file system holds the calling thread (the GUI thread, and with it the clock's ticks)
+// for `bound` at each call instead of for good; a stuck thread costs nothing but itself.
 template <typename T>
 std::optional<T> runBounded(std::function<T()> job, std::chrono::milliseconds bound) {
     struct Shared {

@@ -32,13 +32,14 @@ constexpr int kDialogHeight = 5520;
 
 constexpr int16_t Flag(bool on) { return on ? kTrue : kFalse; }
 
-QPalette dialogPalette(QPalette palette) {
-    const QColor green(0, 128, 0);
+// The settings dialog's controls are in the dialog's own green and white, and a disabled
+// one shows pale.
+QPalette greenControls(QPalette palette) {
+    const QColor green = palette.color(QPalette::Active, QPalette::Window);
     const QColor paleGreen(150, 200, 150);
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button})
         palette.setColor(role, green);
-    for (QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
         palette.setColor(role, Qt::white);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, paleGreen);
@@ -63,9 +64,8 @@ Form2::Form2(SettingsDialogLinks links, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       links_(std::move(links)) {
     setWindowTitle(QStringLiteral("ぴょんぴょん時計の設定"));
-    setPalette(dialogPalette(palette()));
-    setAutoFillBackground(true);
-    setFont(dialogFont(9.6, false));
+    applyDialogLook(this);
+    setPalette(greenControls(palette()));
     makeControls();
     Form_Load();
 }

@@ -16,6 +16,7 @@
 #include "dialogs/DialogLook.h"
 #include "dialogs/FolderListing.h"
 #include "settings/ProfileStore.h"
+#include "settings/SettingsTable.h"
 
 namespace pyon {
 
@@ -197,7 +198,7 @@ void Form4::Command1Click() {
     keptDncFile_ = context_.settings.DncFile;
     context_.settings.DncFile = name;
     if (context_.loadDance()) {
-        context_.profile.write("DncFile", name);
+        writeSetting(context_.profile, settingOf(&Settings::DncFile), context_.settings);
         accept();
         return;
     }

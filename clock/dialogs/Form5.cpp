@@ -7,6 +7,7 @@
 #include "dialogs/PatternListing.h"
 #include "pyonmessages.h"
 #include "settings/ProfileStore.h"
+#include "settings/SettingsTable.h"
 
 namespace pyon {
 
@@ -105,7 +106,7 @@ void Form5::ActionClick() {
 void Form5::SetupClick() {
     const int selected = ListPattern->selectedItems().isEmpty() ? -1 : ListPattern->currentRow();
     settings_.MousePattern = int16_t(selected);
-    profile_.write("MousePattern", profileInteger(selected));
+    writeSetting(profile_, settingOf(&Settings::MousePattern), settings_);
     accept();
 }
 

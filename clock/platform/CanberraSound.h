@@ -11,7 +11,8 @@
 namespace pyon {
 
 // SndPlaySound with flags 1 through libcanberra's PulseAudio driver. Plays and returns
-// at once; a new sound cancels the one still playing. An empty file name, or a file
+// at once, but for a helper that must be ended first and does not end when told (then
+// up to 2 s, see end()); a new sound cancels the one still playing. An empty file name, or a file
 // libcanberra cannot play (missing, unreadable, or a format it does not read such as
 // float samples), plays the default sound instead: the sound theme's "message" event,
 // since the theme's "bell" is silent on Debian.

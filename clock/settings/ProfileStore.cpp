@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "platform/XdgPaths.h"
@@ -21,8 +22,8 @@ namespace {
 
 constexpr QByteArrayView kSection = "PYON PYON CLOCK";
 
-// How long a write waits for another clock's write to finish before giving up,
-// so a stuck holder of the lock cannot freeze this clock's dialogs.
+// How long a write waits for another clock's write to finish before giving up, so a
+// stuck holder of the lock holds this clock's dialog (and its ticks) this long, not for good.
 constexpr auto kLockPatience = std::chrono::seconds(5);
 
 // The profile's own files are a few hundred bytes; one of more than a mebibyte is taken
@@ -115,6 +116,36 @@ bool lockExclusive(int fd) {
     }
 }
 
+// As many links in a row as the kernel follows in one path.
+constexpr int kMaxLinkHops = 40;
+
+// The file `path` names once its symbolic links are followed, so that a profile kept
+// elsewhere and linked into the configuration folder is replaced where it lives and stays
+// linked. A link to nothing yet names the file it would make. Nothing for a loop, a chain
+// longer than the kernel follows, or a path that cannot be looked at.
+std::optional<QByteArray> followLinks(QByteArray path) {
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0) {
+            if (errno == ENOENT) return path;
+            return std::nullopt;
+        }
+        if (!S_ISLNK(info.st_mode)) return path;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        if (n <= 0 || size_t(n) >= sizeof target) return std::nullopt;
+        const QByteArray to(target, qsizetype(n));
+        // A relative target counts from the folder that holds the link.
+        path = to.startsWith('/') ? to : path.left(path.lastIndexOf('/') + 1) + to;
+    }
+    return std::nullopt;
+}
+
+QByteArray folderOf(const QByteArray& file) {
+    const qsizetype slash = file.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : file.left(slash);
+}
+
 void syncFolder(const QByteArray& folder) {
     Fd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd) ::fsync(fd.get());
@@ -178,9 +209,17 @@ bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries
         if (!isWritableProfileKey(key) || !isWritableProfileValue(value)) return false;
     // A relative path would land in whatever folder is current (the program's own).
     if (!path_.startsWith(u'/')) return false;
-    const QString folder = QFileInfo(path_).absolutePath();
-    if (!QDir().mkpath(folder)) return false;
-    const QByteArray file = QFile::encodeName(path_);
+    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) return false;
+    // Written through its links: the lock, the temporary file and the rename are beside
+    // the file itself. No folder is made where a link points.
+    const std::optional<QByteArray> real = followLinks(QFile::encodeName(path_));
+    if (!real) return false;
+    const QByteArray file = *real;
+    {
+        // Nothing is made beside what is no profile at all (a link to a device).
+        struct stat info {};
+        if (::lstat(file.constData(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+    }
 
     // The lock file is never removed: removing it would let a late writer lock a
     // file that a newer one has already replaced.
@@ -222,8 +261,14 @@ bool ProfileStore::write(const QList<std::pair<QByteArray, QByteArray>>& entries
         ::unlink(temp.constData());
         return false;
     }
-    syncFolder(QFile::encodeName(folder));
+    syncFolder(folderOf(file));
     return true;
+}
+
+QString ProfileStore::writtenPath() const {
+    if (!path_.startsWith(u'/')) return path_;
+    const std::optional<QByteArray> real = followLinks(QFile::encodeName(path_));
+    return real ? QFile::decodeName(*real) : path_;
 }
 
 }  // namespace pyon

@@ -29,7 +29,8 @@ class ProfileWriter {
 };
 
 // The profile file PYONCLOCK.INI in the Windows profile layout, kept byte for byte.
-// Reading never creates anything; a write replaces the file atomically under a lock.
+// Reading never creates anything; a write replaces the file atomically under a lock,
+// through the symbolic links the path is made of, so a linked profile stays linked.
 // A file of more than a mebibyte reads as no file and is never replaced.
 class ProfileStore : public ProfileReader, public ProfileWriter {
   public:
@@ -50,6 +51,9 @@ class ProfileStore : public ProfileReader, public ProfileWriter {
     bool write(const QList<std::pair<QByteArray, QByteArray>>& entries);
 
     const QString& path() const { return path_; }
+    // The file a write replaces: path() with its symbolic links followed (the path itself
+    // when they cannot be).
+    QString writtenPath() const;
 
   private:
     // The file's bytes, read again only when the file has changed since the last read;

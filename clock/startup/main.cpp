@@ -238,8 +238,9 @@ int main(int argc, char** argv) {
     }
     // One clock per profile: a second would stand exactly over the first and double its
     // every sound and message.
-    const QString canonicalProfile = x11::canonicalProfilePath(profilePath);
-    if (x11::findClockWithProfile(canonicalProfile) != 0) {
+    const QString canonicalProfile = x11::canonicalProfilePath(profile.writtenPath());
+    const x11::ProfileClaim claim(canonicalProfile);
+    if (claim.heldByAnother() || x11::findClockWithProfile(canonicalProfile) != 0) {
         std::fprintf(stderr, "pyonclock: a clock with the profile %s is already running\n",
                      qPrintable(canonicalProfile));
         return 0;

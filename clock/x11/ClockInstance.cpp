@@ -1,7 +1,9 @@
 #include "x11/ClockInstance.h"
 
+#include <fcntl.h>
 #include <xcb/xcb.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +70,50 @@ void markClockWindow(WindowId window, const QString& canonicalProfile) {
     // A round trip, so the mark is on the window before the window is ever shown.
     pyonproto::Reply<xcb_get_input_focus_reply_t> done(
         xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
+}
+
+ProfileClaim::ProfileClaim(const QString& canonicalProfile) {
+    Connection c = connect();
+    if (!c) return;
+    // The connection outlives nothing it would hand down: a program the clock starts must
+    // not keep the claim after the clock has ended.
+    const int fd = xcb_get_file_descriptor(c.get());
+    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+
+    // The path's digest names the selection: an atom's name of a fixed length in plain
+    // letters, whatever bytes and length the path has.
+    const QByteArray name =
+        "_PYON_PROFILE_" +
+        QCryptographicHash::hash(QFile::encodeName(canonicalProfile), QCryptographicHash::Sha256)
+            .toHex();
+    const xcb_atom_t selection = pyonproto::internAtom(c.get(), name.constData());
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+    if (selection == XCB_NONE || screen == nullptr) return;
+    const xcb_window_t owner = xcb_generate_id(c.get());
+    const uint32_t overrideRedirect = 1;
+    xcb_create_window(c.get(), 0, owner, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+
+    auto ownerNow = [&] {
+        const pyonproto::Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            c.get(), xcb_get_selection_owner(c.get(), selection), nullptr));
+        return reply ? reply->owner : xcb_window_t(XCB_NONE);
+    };
+    // Asking who owns it and taking it are one step for every other client: a selection
+    // taken unasked would be taken from a clock that already holds it.
+    xcb_grab_server(c.get());
+    const xcb_window_t before = ownerNow();
+    if (before == XCB_NONE) xcb_set_selection_owner(c.get(), owner, selection, XCB_CURRENT_TIME);
+    const xcb_window_t after = before == XCB_NONE ? ownerNow() : before;
+    xcb_ungrab_server(c.get());
+    xcb_flush(c.get());
+
+    heldByAnother_ = after != XCB_NONE && after != owner;
+    if (after == owner) connection_ = c.release();
+}
+
+ProfileClaim::~ProfileClaim() {
+    if (connection_ != nullptr) xcb_disconnect(connection_);
 }
 
 }  // namespace pyon::x11

@@ -167,6 +167,60 @@ class ProgramStartTest : public QObject {
         QCOMPARE(first.process.state(), QProcess::Running);
         QCOMPARE(clocks().size(), size_t(2));
     }
+
+    // Two clocks started at the same instant with one profile, again and again: each time
+    // exactly one runs and the other says so and ends with status 0. Each round starts
+    // right after the clock of the round before was killed, which must not keep the
+    // profile from the next.
+    void clocksStartedTogether() {
+        QTemporaryDir config;
+        const QString profile = config.filePath(QStringLiteral("PYONCLOCK.INI"));
+        QFile f(profile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Profile(1500, 900));
+        f.close();
+        const QString program = QStringLiteral(PYON_PROGRAM_DIR "/pyonclock");
+        const QStringList args{QStringLiteral("--profile"), profile, QStringLiteral("--time"),
+                               QStringLiteral("03:00:20")};
+        const std::string title = pyonproto::pyonclock::kTitle;
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const pyonproto::Atoms atoms = pyonproto::internAtoms(c);
+        const auto clocks = [&] {
+            return pyonproto::findWindows(c, atoms, pyonproto::pyonclock::kClass, &title);
+        };
+
+        for (int round = 0; round < 20; ++round) {
+            QProcess pair[2];
+            for (QProcess& p : pair) p.setProcessChannelMode(QProcess::MergedChannels);
+            for (QProcess& p : pair) p.start(program, args);
+            const auto ended = [&](const QProcess& p) { return p.state() == QProcess::NotRunning; };
+            QVERIFY(waitFor([&] { return ended(pair[0]) || ended(pair[1]); }, 5000));
+            QProcess& second = ended(pair[0]) ? pair[0] : pair[1];
+            QProcess& running = &second == &pair[0] ? pair[1] : pair[0];
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.exitCode(), 0);
+            const QByteArray said = second.readAll();
+            QVERIFY2(said.count('\n') == 1 && said.contains("already running"), said.constData());
+            // The one left comes up, alone.
+            std::vector<uint32_t> shown;
+            QVERIFY2(
+                waitFor(
+                    [&] {
+                        shown = clocks();
+                        return shown.size() == 1;
+                    },
+                    10000),
+                qPrintable(
+                    QStringLiteral("round %1: %2 clock windows").arg(round).arg(shown.size())));
+            QCOMPARE(running.state(), QProcess::Running);
+            running.kill();
+            QVERIFY(running.waitForFinished(5000));
+            // Window ids come back with the server's client slots: the next round counts
+            // from none.
+            QVERIFY(waitFor([&] { return clocks().empty(); }, 5000));
+        }
+        xcb_disconnect(c);
+    }
 };
 
 QTEST_MAIN(ProgramStartTest)

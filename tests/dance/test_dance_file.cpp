@@ -193,19 +193,20 @@ void TestDanceFile::loadDance_data() {
                                 << true << "dance";
     QTest::newRow("exactly 1001 numbers") << danceFile("DANCE.BMP", numberLines(1001, ",")) << none
                                           << true << numbers(1001) << 1000 << true << "dance";
+    // A file refused at any step after the version leaves every entry, DanceLast,
+    // DanceLoaded and the sheet as they were: none of its poses is played.
     QTest::newRow("1200 numbers") << danceFile("DANCE.BMP", numberLines(1200, ",")) << none << true
-                                  << numbers(1001) << int(kOldLast) << false << "kept";
+                                  << nothing << int(kOldLast) << false << "kept";
     QTest::newRow("32768 is out of range") << danceFile("DANCE.BMP", "1, 32768, 2") << none << true
-                                           << QList<int>{1} << int(kOldLast) << false << "kept";
+                                           << nothing << int(kOldLast) << false << "kept";
     QTest::newRow("32767.5 rounds out of range")
-        << danceFile("DANCE.BMP", "4, 32767.5") << none << true << QList<int>{4} << int(kOldLast)
-        << false << "kept";
+        << danceFile("DANCE.BMP", "4, 32767.5") << none << true << nothing << int(kOldLast) << false
+        << "kept";
     QTest::newRow("the range's ends after rounding")
         << danceFile("DANCE.BMP", "-32768.5, 32767.4, -32768") << none << true
         << QList<int>{-32768, 32767, -32768} << 2 << true << "dance";
-    QTest::newRow("picture cannot be loaded")
-        << danceFile("MISSING.BMP", "4,5") << none << true << QList<int>{4, 5} << int(kOldLast)
-        << true << "kept";
+    QTest::newRow("picture cannot be loaded") << danceFile("MISSING.BMP", "4,5") << none << true
+                                              << nothing << int(kOldLast) << false << "kept";
     QTest::newRow("empty picture name")
         << danceFile("", "1,2") << none << true << QList<int>{1, 2} << 1 << true << "none";
     QTest::newRow("dance file missing") << QByteArray() << QByteArray("NOSUCH.DNC") << true
@@ -245,8 +246,8 @@ void TestDanceFile::damagedFiles_data() {
         << danceFile("DANCE.BMP", QByteArray("1,\0,2\0,3", 8)) << none << true << QList<int>{1, 3}
         << 1 << true << "dance";
     QTest::newRow("NUL byte in the picture name")
-        << danceFile(QByteArray("DANCE.BMP\0.txt", 14), "1") << none << true << QList<int>{1}
-        << kept << true << "kept";
+        << danceFile(QByteArray("DANCE.BMP\0.txt", 14), "1") << none << true << nothing << kept
+        << false << "kept";
     QTest::newRow("unterminated quote in the header")
         << QByteArray("100,a,\"b,c,d\r\nDANCE.BMP\r\n1,2") << none << true << nothing << kept
         << false << "kept";
@@ -257,32 +258,32 @@ void TestDanceFile::damagedFiles_data() {
         << danceFile("DANCE.BMP", QByteArray(1 << 20, ' ') + "5") << none << true << QList<int>{5}
         << 0 << true << "dance";
     QTest::newRow("a line of a megabyte of digits")
-        << danceFile("DANCE.BMP", "4," + QByteArray(1 << 20, '1')) << none << true << QList<int>{4}
+        << danceFile("DANCE.BMP", "4," + QByteArray(1 << 20, '1')) << none << true << nothing
         << kept << false << "kept";
     QTest::newRow("a line of a megabyte of numbers")
-        << danceFile("DANCE.BMP", numberLines(1 << 19, ",")) << none << true << numbers(1001)
-        << kept << false << "kept";
+        << danceFile("DANCE.BMP", numberLines(1 << 19, ",")) << none << true << nothing << kept
+        << false << "kept";
     QTest::newRow("100,000 numbers") << danceFile("DANCE.BMP", numberLines(100000, "\r\n")) << none
-                                     << true << numbers(1001) << kept << false << "kept";
+                                     << true << nothing << kept << false << "kept";
     QTest::newRow("a file over the size limit")
         << danceFile("DANCE.BMP", QByteArray(5 << 20, ' ') + "1") << none << true << nothing << kept
         << false << "kept";
     QTest::newRow("BMP shorter than its header")
-        << danceFile("SHORT.BMP", "1") << none << true << QList<int>{1} << kept << true << "kept";
+        << danceFile("SHORT.BMP", "1") << none << true << nothing << kept << false << "kept";
     QTest::newRow("BMP claiming 100000 x 100000")
-        << danceFile("HUGE.BMP", "1") << none << true << QList<int>{1} << kept << true << "kept";
+        << danceFile("HUGE.BMP", "1") << none << true << nothing << kept << false << "kept";
     QTest::newRow("picture that is text")
-        << danceFile("NOTBMP.BMP", "1") << none << true << QList<int>{1} << kept << true << "kept";
+        << danceFile("NOTBMP.BMP", "1") << none << true << nothing << kept << false << "kept";
     // A picture is decoded whole from the file's own bytes, or not at all.
     for (const char* name :
          {"RLE8GAPS.BMP", "RLE4GAPS.BMP", "HEADER46.BMP", "INHEADER.BMP", "INTABLE.BMP",
           "SHEET.PNG", "SHEET.GIF", "SHEET.JPEG", "SHEET.PPM", "SHEET.XPM", "SHEET.ICO"}) {
         QTest::addRow("picture %s", name)
-            << danceFile(name, "1") << none << true << QList<int>{1} << kept << true << "kept";
+            << danceFile(name, "1") << none << true << nothing << kept << false << "kept";
     }
     for (const char* special : {"sub", "/dev/zero", "pipe"}) {
         QTest::addRow("picture name %s", special)
-            << danceFile(special, "1") << none << true << QList<int>{1} << kept << true << "kept";
+            << danceFile(special, "1") << none << true << nothing << kept << false << "kept";
         QTest::addRow("dance file %s", special)
             << QByteArray() << QByteArray(special) << true << nothing << kept << false << "kept";
     }
@@ -458,7 +459,7 @@ void TestDanceFile::shippedPictureMissing() {
     run.load(dncFile);
     QVERIFY(QDir::setCurrent(dir_.path()));
     QVERIFY(run.answer);
-    QCOMPARE(run.dance.DanceLoaded, kTrue);
+    QCOMPARE(run.dance.DanceLoaded, dances ? kTrue : kFalse);
     if (dances) {
         const QImage embedded(QStringLiteral(":/assets/") + removed);
         QVERIFY(!embedded.isNull());

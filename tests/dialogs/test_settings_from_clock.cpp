@@ -149,6 +149,22 @@ class SettingsFromClockTest : public QObject {
         QCOMPARE(c.clock.process.exitCode(), 0);
         QCOMPARE(c.clock.profileBytes(), ClockProfile());
     }
+
+    // At 3000 dpi a pixel is less than half a twip: the dialogs lay themselves out one twip
+    // a pixel, as the clock does, and the dance file dialog opens from the settings dialog.
+    void theDialogsOpenAtThousandsOfDpi() {
+        qputenv("QT_FONT_DPI", "3000");
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        RunningClock c(Profile(100, 100) + "DncFile=STILL.DNC\r\n");
+        qunsetenv("QT_FONT_DPI");
+        qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+        QVERIFY(c.start());
+        QVERIFY(c.openDialog() != 0);
+        QVERIFY(c.keys(QStringLiteral("alt+d")));
+        QVERIFY(
+            waitFor([] { return FindByTitle(QStringLiteral("ダンスファイルの設定")) != 0; }, 5000));
+        QCOMPARE(c.clock.process.state(), QProcess::Running);
+    }
 };
 
 QTEST_MAIN(SettingsFromClockTest)

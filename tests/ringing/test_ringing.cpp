@@ -45,6 +45,24 @@ struct Rig {
 
 int At(int h, int m, int s) { return h * 3600 + m * 60 + s; }
 
+// Two ticks a second from `from` up to `to` (seconds of the day), the ticks of a clock that
+// runs on time.
+QList<int> OnTime(int from, int to) {
+    QList<int> ticks;
+    for (int s = from; s < to; ++s) ticks << s % 86400 << s % 86400;
+    return ticks;
+}
+
+// Runs the ticks given as the seconds of the day each one reads, one after another.
+void RunTicks(Rig& rig, const QList<int>& ticks) {
+    for (int i = 0; i < ticks.size(); ++i) {
+        rig.events.tick = i;
+        const int t = ticks[i];
+        rig.ringer.startChecks({t / 3600, t / 60 % 60, t % 60});
+        if (rig.state.Ringing) rig.ringer.ringingStep(rig.display, rig.sheet);
+    }
+}
+
 // One ringing's events: from "stop 1" up to its 0x0C01.
 struct Ringing {
     int startTick = 0;
@@ -324,6 +342,67 @@ class RingingTest : public QObject {
         QCOMPARE(alarm.count(kSound), (ticks + 1) / 2);
         QVERIFY(!rig.state.Ringing);
         QCOMPARE(rig.state.RingTicks, int16_t(0));
+    }
+
+    // A tick held up across second 0 (a busy machine, a wait on the GUI thread) still
+    // starts what rings then, on the first tick after it, up to a minute late and once;
+    // after a longer gap, or the clock set back, nothing rings for what was passed.
+    void lateTicks_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<int>>("ticks");
+        QTest::addColumn<QStringList>("started");  // each ringing: its tick's time, strokes
+        const QString alarm = "AlarmSwitch=-1 AlarmTime= 730 AlarmRingCount=8";
+        auto stall = [](int before, int after) {
+            return OnTime(before - 2, before + 1) + OnTime(after, after + 30);
+        };
+        QTest::newRow("on time") << "" << OnTime(At(14, 59, 58), At(15, 0, 30))
+                                 << QStringList{"15:00:00 x3"};
+        QTest::newRow("a stall across the hour")
+            << "" << stall(At(14, 59, 59), At(15, 0, 1)) << QStringList{"15:00:01 x3"};
+        QTest::newRow("a stall across the half hour")
+            << "" << stall(At(13, 29, 59), At(13, 30, 2)) << QStringList{"13:30:02 x1"};
+        QTest::newRow("a stall across the alarm")
+            << alarm << stall(At(7, 29, 59), At(7, 30, 1)) << QStringList{"07:30:01 x4"};
+        QTest::newRow("a stall across midnight")
+            << "" << stall(At(23, 59, 59), At(0, 0, 3)) << QStringList{"00:00:03 x12"};
+        QTest::newRow("59 seconds late")
+            << "" << stall(At(14, 59, 59), At(15, 0, 58)) << QStringList{"15:00:58 x3"};
+        QTest::newRow("a gap of over a minute")
+            << "" << stall(At(14, 59, 30), At(15, 0, 31)) << QStringList{};
+        QTest::newRow("a suspend of hours, the alarm's minute included")
+            << alarm << stall(At(2, 0, 10), At(7, 30, 5)) << QStringList{};
+        QTest::newRow("set back across the hour: it strikes when it comes")
+            << "" << OnTime(At(15, 0, 20), At(15, 0, 22)) + OnTime(At(14, 59, 50), At(15, 0, 30))
+            << QStringList{"15:00:00 x3"};
+        QTest::newRow("set back into the minute it struck: not again")
+            << "" << OnTime(At(14, 59, 59), At(15, 0, 10)) + OnTime(At(15, 0, 0), At(15, 0, 30))
+            << QStringList{"15:00:00 x3"};
+        QTest::newRow("set back into the minute a late strike came: not again")
+            << "" << stall(At(14, 59, 59), At(15, 0, 3)) + OnTime(At(15, 0, 1), At(15, 0, 20))
+            << QStringList{"15:00:03 x3"};
+        // The alarm wins, ends on its first step, and the hour does not follow it.
+        QTest::newRow("a late alarm of 0 ticks at nine")
+            << "AlarmSwitch=-1 AlarmTime= 900 AlarmRingCount=0" << stall(At(8, 59, 59), At(9, 0, 2))
+            << QStringList{"09:00:02 x1"};
+    }
+    void lateTicks() {
+        QFETCH(QString, change);
+        QFETCH(QList<int>, ticks);
+        QFETCH(QStringList, started);
+        Rig rig;
+        Apply(rig, change);
+        RunTicks(rig, ticks);
+        QStringList seen;
+        for (const Ringing& r : SplitRingings(rig.events)) {
+            const int t = ticks[r.startTick];
+            seen << QStringLiteral("%1:%2:%3 x%4")
+                        .arg(t / 3600, 2, 10, QChar(u'0'))
+                        .arg(t / 60 % 60, 2, 10, QChar(u'0'))
+                        .arg(t % 60, 2, 10, QChar(u'0'))
+                        .arg(r.count(kStroke));
+        }
+        QCOMPARE(seen, started);
+        QVERIFY(!rig.state.Ringing);
     }
 
     // An alarm of 200 strokes from 8:59 swallows the nine o'clock signal; the half hour

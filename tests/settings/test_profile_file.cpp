@@ -323,6 +323,70 @@ class ProfileFileTest : public QObject {
         QCOMPARE(store.readInt("ClockForm", 0), int16_t(1));
     }
 
+    // A profile that is a link (kept in a dotfiles folder, say) is written where the link
+    // leads: the link stays a link, and the lock and the temporary file are beside the file.
+    void writesThroughALink_data() {
+        QTest::addColumn<QStringList>("links");  // made in order: "name -> target"
+        QTest::addColumn<QString>("file");       // what the profile becomes; empty: no write
+        QTest::newRow("absolute link")
+            << QStringList{"cfg/PYONCLOCK.INI -> @/dot/real.ini"} << "dot/real.ini";
+        QTest::newRow("relative link")
+            << QStringList{"cfg/PYONCLOCK.INI -> ../dot/real.ini"} << "dot/real.ini";
+        QTest::newRow("chain of links")
+            << QStringList{"dot/middle.ini -> real.ini", "cfg/PYONCLOCK.INI -> ../dot/middle.ini"}
+            << "dot/real.ini";
+        QTest::newRow("dangling link: the file is made where it leads")
+            << QStringList{"cfg/PYONCLOCK.INI -> ../dot/new.ini"} << "dot/new.ini";
+        QTest::newRow("dangling link into a missing folder: no write")
+            << QStringList{"cfg/PYONCLOCK.INI -> ../gone/new.ini"} << "";
+        QTest::newRow("loop: no write")
+            << QStringList{"cfg/a.ini -> PYONCLOCK.INI", "cfg/PYONCLOCK.INI -> a.ini"} << "";
+    }
+    void writesThroughALink() {
+        QFETCH(QStringList, links);
+        QFETCH(QString, file);
+        Folder folder;
+        QVERIFY(QDir(folder.root()).mkdir(QStringLiteral("cfg")));
+        QVERIFY(QDir(folder.root()).mkdir(QStringLiteral("dot")));
+        const QByteArray before = kHead + "AlarmSwitch= 0\r\nTimeBeep=-1\r\n";
+        folder.put(before, QStringLiteral("dot/real.ini"));
+        for (const QString& link : links) {
+            const QString name = link.section(QStringLiteral(" -> "), 0, 0);
+            QString target = link.section(QStringLiteral(" -> "), 1);
+            target.replace(u'@', folder.root());
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                               QFile::encodeName(folder.path(name)).constData()),
+                     0);
+        }
+        const QString profile = folder.path(QStringLiteral("cfg/PYONCLOCK.INI"));
+        const QStringList cfgBefore = folder.entries(QStringLiteral("cfg"));
+
+        ProfileStore store(profile);
+        QCOMPARE(store.write("AlarmSwitch", "-1"), !file.isEmpty());
+        // The links are as they were, and nothing was added beside them.
+        QCOMPARE(folder.entries(QStringLiteral("cfg")), cfgBefore);
+        for (const QString& link : links)
+            QVERIFY(QFileInfo(folder.path(link.section(QStringLiteral(" -> "), 0, 0))).isSymLink());
+        if (file.isEmpty()) {
+            QCOMPARE(folder.entries(QStringLiteral("dot")), QStringList{"real.ini"});
+            QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("gone"))));
+            return;
+        }
+        QFile written(folder.path(file));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), file == "dot/real.ini"
+                                        ? kHead + "AlarmSwitch=-1\r\nTimeBeep=-1\r\n"
+                                        : kHead + "AlarmSwitch=-1\r\n");
+        QCOMPARE(store.readText("AlarmSwitch", "", 10), QByteArray("-1"));
+        QCOMPARE(QDir::cleanPath(store.writtenPath()), folder.path(file));
+        QStringList dot{"real.ini", QFileInfo(file).fileName() + ".lock"};
+        for (const QString& link : links)
+            if (link.startsWith(QStringLiteral("dot/"))) dot << QStringLiteral("middle.ini");
+        if (file != "dot/real.ini") dot << QFileInfo(file).fileName();
+        dot.sort();
+        QCOMPARE(folder.entries(QStringLiteral("dot")), dot);
+    }
+
     // Only a regular file is a profile; anything else reads as no file and is not replaced.
     void pathThatIsNoRegularFile_data() {
         QTest::addColumn<QString>("kind");
@@ -344,6 +408,8 @@ class ProfileFileTest : public QObject {
         QFileInfo info(folder.path());
         QVERIFY(!info.isFile() || info.isSymLink());
         QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("PYONCLOCK.INI.tmp"))));
+        // Nothing is made beside what a link leads to.
+        if (kind == "zero") QVERIFY(!QFileInfo::exists(QStringLiteral("/dev/zero.lock")));
     }
 };
 
