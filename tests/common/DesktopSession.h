@@ -86,6 +86,37 @@ inline QImage rootPixels(QRect area) {
     return out;
 }
 
+// Sees a window go on changing, as the clock's does at its ticks (the dance steps, the
+// second hand moves): true when what the window's place on the screen shows differs from
+// what it showed when last asked.
+class PictureChanges {
+  public:
+    explicit PictureChanges(uint32_t window) : window_(window) {}
+    bool operator()() {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t root = screen->root;
+        const QRect onScreen(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+        pyonproto::Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window_, root, 0, 0), nullptr));
+        pyonproto::Reply<xcb_get_geometry_reply_t> size(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr));
+        xcb_disconnect(c);
+        if (!at || !size) return false;
+        // Only the part on the screen can be read.
+        const QRect shown =
+            QRect(at->dst_x, at->dst_y, size->width, size->height).intersected(onScreen);
+        const QImage now = shown.isEmpty() ? QImage() : rootPixels(shown);
+        const bool changed = !last_.isNull() && !now.isNull() && now != last_;
+        last_ = now;
+        return changed;
+    }
+
+  private:
+    uint32_t window_;
+    QImage last_;
+};
+
 // Waits until a window of `windowClass` (and `title`) is on the display; its id, or 0
 // when none came within the bound.
 inline uint32_t waitForWindow(const std::string& windowClass, const std::string* title,
