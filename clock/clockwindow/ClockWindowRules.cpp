@@ -207,8 +207,8 @@ void ClockWindowRules::MouseUp(int button, int, double x, double y) {
     const QPoint corner =
         dragged ? window_.clientToScreen(QPoint(rounded(x), rounded(y))) - QPoint(GrabX, GrabY)
                 : place;
-    // The window comes to rest where the pointer let go, also when the pointer's last
-    // steps came faster than the moves.
+    // The window comes to rest where the pointer let go, whatever of the pointer's last
+    // steps the motion events told (those that come fast are merged into one).
     if (corner != place) window_.moveWindow(corner.x(), corner.y());
     window_.setTimer1Interval(SavedInterval);
     ComposeFace(corner.x(), corner.y());
