@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QStringList>
+#include <memory>
 #include <string>
 
 #include "WaitFor.h"
@@ -91,21 +92,20 @@ inline QImage rootPixels(QRect area) {
 // what it showed when last asked.
 class PictureChanges {
   public:
-    explicit PictureChanges(uint32_t window) : window_(window) {}
+    explicit PictureChanges(uint32_t window)
+        : c_(xcb_connect(nullptr, nullptr), xcb_disconnect), window_(window) {}
     bool operator()() {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        xcb_connection_t* c = c_.get();
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        const xcb_window_t root = screen->root;
-        const QRect onScreen(0, 0, screen->width_in_pixels, screen->height_in_pixels);
         pyonproto::Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, window_, root, 0, 0), nullptr));
+            c, xcb_translate_coordinates(c, window_, screen->root, 0, 0), nullptr));
         pyonproto::Reply<xcb_get_geometry_reply_t> size(
             xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr));
-        xcb_disconnect(c);
         if (!at || !size) return false;
         // Only the part on the screen can be read.
         const QRect shown =
-            QRect(at->dst_x, at->dst_y, size->width, size->height).intersected(onScreen);
+            QRect(at->dst_x, at->dst_y, size->width, size->height)
+                .intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
         const QImage now = shown.isEmpty() ? QImage() : rootPixels(shown);
         const bool changed = !last_.isNull() && !now.isNull() && now != last_;
         last_ = now;
@@ -113,6 +113,7 @@ class PictureChanges {
     }
 
   private:
+    std::shared_ptr<xcb_connection_t> c_;  // shared by the copies std::function makes
     uint32_t window_;
     QImage last_;
 };
