@@ -82,6 +82,7 @@ void CaptionBarRules::writeBack() {
     if (CaptionPadded) bars_.hideTime();
     CaptionSaved = false;
     CaptionPadded = false;
+    ++handlings_;
 }
 
 void CaptionBarRules::restoreCaption() {
@@ -106,7 +107,15 @@ void CaptionBarRules::handleNewWindow(WindowId w, int width, const CaptionStyle&
     const int sys = style.systemMenu ? style.boxWidth : 0;
 
     // A tick may run here; everything but CaptionPadded is settled.
+    const uint32_t handling = handlings_;
     letEventsRun_();
+    // The caption may have been given back meanwhile (the clock switched off, the settings
+    // dialog opened) and the state with it: padding now would leave the blanks for good,
+    // to be saved as the caption at the next firing. Nor is a caption its program changed
+    // meanwhile padded.
+    if (handling != handlings_ || settings_.UseDegitalClock != kFalse ||
+        bars_.caption(w) != SavedCaption)
+        return;
 
     // A caption that fits exactly counts as too long: the time would touch it.
     if (right + bars_.textWidth(t.text) < width - (sys + bars_.textWidth(QStringLiteral("00")))) {

@@ -41,7 +41,8 @@ class CaptionBarRules {
     TimeSource& time_;
     CaptionBars& bars_;
     std::function<void()> letEventsRun_;
-    Caption written_;  // what the padding wrote, while CaptionPadded
+    Caption written_;         // what the padding wrote, while CaptionPadded
+    uint32_t handlings_ = 0;  // counts the givings back, each of which ends a handling
 };
 
 }  // namespace pyon

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <functional>
 
 #include "clockwindow/Ringing.h"
 #include "platform/Services.h"
@@ -42,6 +43,9 @@ class ClockWindow : public RingHost {
     virtual void repaintStop() = 0;
     // Opens the settings dialog, modally; returns when it has closed.
     virtual void openSettingsDialog() = 0;
+    // Runs `call` from the event loop, after the handler running now has returned (or from
+    // a later letting events run).
+    virtual void runLater(std::function<void()> call) = 0;
 };
 
 }  // namespace pyon

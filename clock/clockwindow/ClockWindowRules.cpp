@@ -93,11 +93,15 @@ void ClockWindowRules::Timer1Tick() {
     }
 
     TickBusy = false;
+    offerSettingsDialog();
 }
 
 void ClockWindowRules::Timer2Tick() {
+    timer2Busy_ = true;
     stage_.randomDanceChange();
     stage_.captionBarClock();
+    timer2Busy_ = false;
+    offerSettingsDialog();
 }
 
 void ClockWindowRules::Paint() {
@@ -109,9 +113,14 @@ void ClockWindowRules::Paint() {
     // The repaint that moving the window back asked for arrives here and is ignored.
     window_.letEventsRun();
     PaintAllowed = true;
+    offerSettingsDialog();
 }
 
 void ClockWindowRules::ComposeFace(int x, int y) {
+    // One composition at a time: a click let run while the window stands aside would
+    // capture again with the window back in its place. The one running shows the face.
+    if (Composing) return;
+    Composing = true;
     // Cut to its face, the round clock shows the desktop behind it through its corners as
     // it is at every moment; only where windows cannot be cut out is it captured.
     const bool live = stage_.shapeToFace(settings_.ClockForm, Dragging);
@@ -132,41 +141,77 @@ void ClockWindowRules::ComposeFace(int x, int y) {
     }
     stage_.layFace(settings_.ClockForm);
     stage_.showBuff();
+    Composing = false;
+    offerSettingsDialog();
 }
 
 void ClockWindowRules::MouseDown(int button, int, double x, double y) {
     if (button == kLeftButton) {
+        // While the window stands aside for a capture, the press was aimed at a clock that
+        // is not there; the composition running shows the face again in its place.
+        if (Composing) return;
         stage_.clearWindowAndBuff();
         stage_.shapeToFace(settings_.ClockForm, true);
         SavedInterval = window_.timer1Interval();
         measureWindow();
         GrabX = rounded(x);
         GrabY = rounded(y);
+        const QPoint p = window_.clientToScreen(QPoint(GrabX, GrabY));
+        LastMouseX = int16_t(p.x());
+        LastMouseY = int16_t(p.y());
         Dragging = true;
     } else if (button == kRightButton) {
-        window_.openSettingsDialog();
+        // Not in the middle of a drag: the dialog's modal loop would take the left button's
+        // release, and the clock would stay dragged.
+        if (Dragging) return;
+        settingsDialogDue_ = true;
+        offerSettingsDialog();
     }
+}
+
+bool ClockWindowRules::handlerRunning() const {
+    return TickBusy || timer2Busy_ || Composing || !PaintAllowed;
+}
+
+void ClockWindowRules::offerSettingsDialog() {
+    if (!settingsDialogDue_ || settingsDialogPosted_ || handlerRunning()) return;
+    settingsDialogPosted_ = true;
+    window_.runLater([this] {
+        settingsDialogPosted_ = false;
+        // Let run from inside a handler after all: that handler offers it again as it returns.
+        if (!settingsDialogDue_ || handlerRunning()) return;
+        settingsDialogDue_ = false;
+        // A drag begun meanwhile goes on; the dialog is not opened under it.
+        if (!Dragging) window_.openSettingsDialog();
+    });
 }
 
 void ClockWindowRules::MouseMove(int buttons, int, double x, double y) {
     if (!Dragging) return;
-    const int16_t mx = rounded(x), my = rounded(y);
-    const QPoint p = window_.clientToScreen(QPoint(mx, my));
-    if (buttons == kLeftButton && (mx != LastMouseX || my != LastMouseY)) {
-        window_.moveWindow(p.x() - GrabX, p.y() - GrabY);
-    }
-    LastMouseX = mx;
-    LastMouseY = my;
+    // Compared on the screen: the window follows the pointer, so in window coordinates a
+    // step the size of the one before would look like no step at all.
+    const QPoint p = window_.clientToScreen(QPoint(rounded(x), rounded(y)));
+    if (buttons != kLeftButton || (p.x() == LastMouseX && p.y() == LastMouseY)) return;
+    window_.moveWindow(p.x() - GrabX, p.y() - GrabY);
+    LastMouseX = int16_t(p.x());
+    LastMouseY = int16_t(p.y());
 }
 
 void ClockWindowRules::pressStop() { stage_.pressStop(); }
 
 void ClockWindowRules::MouseUp(int button, int, double x, double y) {
     if (button != kLeftButton) return;
+    const bool dragged = Dragging;
     Dragging = false;
-    const QPoint p = window_.clientToScreen(QPoint(rounded(x), rounded(y)));
+    const QPoint place = window_.windowRect().topLeft();
+    const QPoint corner =
+        dragged ? window_.clientToScreen(QPoint(rounded(x), rounded(y))) - QPoint(GrabX, GrabY)
+                : place;
+    // The window comes to rest where the pointer let go, whatever of the pointer's last
+    // steps the motion events told (those that come fast are merged into one).
+    if (corner != place) window_.moveWindow(corner.x(), corner.y());
     window_.setTimer1Interval(SavedInterval);
-    ComposeFace(p.x() - GrabX, p.y() - GrabY);
+    ComposeFace(corner.x(), corner.y());
 }
 
 }  // namespace pyon

@@ -41,9 +41,11 @@ class ClockWindowRules {
     // The state kept between ticks.
     bool TickBusy = false;
     bool PaintAllowed = true;
+    bool Composing = false;  // a face composition is running
     int32_t SavedInterval = 500;
     bool Dragging = false;
     int16_t GrabX = 0, GrabY = 0;
+    // The pointer's place on the screen that the dragged window last followed.
     int16_t LastMouseX = 0, LastMouseY = 0;
     int16_t WinLeft = 0, WinTop = 0, WinWidth = 104, WinHeight = 98;
     int32_t DancePos = 0;
@@ -51,6 +53,11 @@ class ClockWindowRules {
 
   private:
     void measureWindow();
+    // The settings dialog the right button asked for opens from the event loop once no
+    // handler that lets events run is under way, so that no tick waits inside its modal
+    // loop; offerSettingsDialog is called as each such handler returns.
+    bool handlerRunning() const;
+    void offerSettingsDialog();
 
     ClockWindow& window_;
     Desktop& desktop_;
@@ -61,6 +68,9 @@ class ClockWindowRules {
     DanceState& dance_;
     uint32_t& LastDanceChange_;
     RingState& ring_;
+    bool timer2Busy_ = false;
+    bool settingsDialogDue_ = false;
+    bool settingsDialogPosted_ = false;
 };
 
 }  // namespace pyon

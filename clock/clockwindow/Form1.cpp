@@ -242,4 +242,8 @@ void Form1::openSettingsDialog() {
     if (clock_ != nullptr) clock_->openSettingsDialog(*this);
 }
 
+void Form1::runLater(std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
 }  // namespace pyon

@@ -51,6 +51,7 @@ class Form1 : public QWidget, public ClockWindow {
     bool shapeWindow(const QRegion* face) override;
     void repaintStop() override;
     void openSettingsDialog() override;
+    void runLater(std::function<void()> call) override;
 
     // X told where the window's origin is now (after a move of the window manager's, or
     // the X server's catching up with one of ours).

@@ -3,6 +3,7 @@
 // A clock window made of records: every call of the rules on their host becomes one line,
 // and a test can hook what happens while events are let run.
 #include <QStringList>
+#include <deque>
 #include <functional>
 
 #include "clockwindow/ClockWindowRules.h"
@@ -30,6 +31,14 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
     pyon::DanceState* dance = nullptr;
     // Runs while the rules let events run; the call's position in `calls` is its moment.
     std::function<void()> duringEvents;
+    // Runs while the settings dialog is open (its modal loop).
+    std::function<void()> duringDialog;
+    // What the rules left for the event loop, in order.
+    std::deque<std::function<void()>> later;
+    // The ringing's start checks and step, for a test that runs a real Ringer.
+    std::function<void(const pyon::TimeOfDay&)> onStartChecks;
+    std::function<void()> onRingingStep;
+    std::function<void()> onCaptionBarClock;
 
     void log(const QString& s) { calls << s; }
 
@@ -63,7 +72,19 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
     void setStopVisible(bool visible) override { log(QStringLiteral("stop %1").arg(visible)); }
     void repaintStop() override { log(QStringLiteral("repaintStop")); }
     bool shapeWindow(const QRegion*) override { return shapes; }
-    void openSettingsDialog() override { log(QStringLiteral("settingsDialog")); }
+    void openSettingsDialog() override {
+        log(QStringLiteral("settingsDialog"));
+        if (duringDialog) duringDialog();
+    }
+    void runLater(std::function<void()> call) override { later.push_back(std::move(call)); }
+    // The event loop: what was left for it runs, and whatever that leaves.
+    void runLeftCalls() {
+        while (!later.empty()) {
+            auto call = std::move(later.front());
+            later.pop_front();
+            call();
+        }
+    }
 
     // Desktop
     pyon::WindowId topWindow() override {
@@ -132,10 +153,17 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
     void randomDanceChange() override { log(QStringLiteral("randomDanceChange")); }
     void startChecks(const pyon::TimeOfDay& t) override {
         log(QStringLiteral("startChecks %1:%2:%3").arg(t.hour).arg(t.minute).arg(t.second));
+        if (onStartChecks) onStartChecks(t);
     }
-    void ringingStep() override { log(QStringLiteral("ringingStep")); }
+    void ringingStep() override {
+        log(QStringLiteral("ringingStep"));
+        if (onRingingStep) onRingingStep();
+    }
     void pressStop() override { log(QStringLiteral("pressStop")); }
-    void captionBarClock() override { log(QStringLiteral("captionBarClock")); }
+    void captionBarClock() override {
+        log(QStringLiteral("captionBarClock"));
+        if (onCaptionBarClock) onCaptionBarClock();
+    }
 
     // HookLink
     void PyonSetTopMost(int16_t flag) override {

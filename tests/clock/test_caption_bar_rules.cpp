@@ -27,7 +27,12 @@ struct Fixture {
     Settings settings;
     FakeTime time;
     RecordingCaptions bars;
-    CaptionBarRules rules{settings, time, bars, [this] { bars.calls << "events"; }};
+    // Runs while the rules let events run.
+    std::function<void()> duringEvents;
+    CaptionBarRules rules{settings, time, bars, [this] {
+                              bars.calls << "events";
+                              if (duringEvents) std::exchange(duringEvents, nullptr)();
+                          }};
     Fixture() {
         settings.UseDegitalClock = kFalse;
         bars.windows[1] = {QRect(10, 20, 400, 300), Sizable(), "xterm"};
@@ -186,6 +191,45 @@ class CaptionBarRulesTest : public QObject {
                                    .arg(n + 1)
                                    .arg(f.bars.calls.join(" | "), c.firings[n].calls.join(" | "))));
         }
+    }
+
+    // What runs while the caption step lets events run between reading the caption and
+    // padding it: the caption given back meanwhile, or renamed by its program, is never
+    // padded, and the window keeps its own title to the end.
+    void theCaptionChangedInsideTheStep_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QByteArray>("title");  // the title at the end
+        QTest::newRow("the clock switched off") << "off" << QByteArray("xterm");
+        QTest::newRow("the settings dialog opening") << "dialog" << QByteArray("xterm");
+        QTest::newRow("its program renames it") << "renamed" << QByteArray("vim");
+    }
+    void theCaptionChangedInsideTheStep() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QByteArray, title);
+        Fixture f;
+        f.duringEvents = [&] {
+            if (meanwhile == "off") f.settings.UseDegitalClock = kTrue;
+            if (meanwhile == "renamed")
+                f.bars.windows[1].caption = "vim";
+            else
+                f.rules.restoreCaption();
+        };
+        f.rules.CaptionBarClock();
+        QCOMPARE(f.bars.calls, QStringList{"events"});
+        QCOMPARE(f.bars.windows[1].caption, title);
+        // The clock goes on (switched on again): the title it pads and gives back is the
+        // window's own.
+        f.settings.UseDegitalClock = kFalse;
+        for (int n = 0; n < 3; ++n) f.rules.CaptionBarClock();
+        f.rules.restoreCaption();
+        QCOMPARE(f.bars.windows[1].caption, title);
+        // Padded from its own title and given back; a renamed one is left alone until it is
+        // taken anew.
+        const QStringList sets = f.bars.calls.filter(QRegularExpression("^set 1"));
+        if (meanwhile == "renamed")
+            QCOMPARE(sets, QStringList());
+        else
+            QCOMPARE(sets, QStringList({kPadded, kBack}));
     }
 };
 

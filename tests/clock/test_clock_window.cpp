@@ -18,17 +18,51 @@ constexpr QRgb kYellow = 0xffff00;
 const QPoint kCorner(2, 2);
 const QPoint kFace(20, 60);
 
-// The clock shows nothing between the press and the move that a test could wait on, so
-// each step gets a moment of its own.
-void Drag(QPoint from, QPoint to) {
+// Whether the clock's window stands at `at`. Where the face is captured, each composition
+// steps the window aside for a moment, all but a tenth of it beyond the screen's edge at
+// the same height; that is no move of the window's.
+bool RestsAt(DesktopProbe& x, uint32_t id, QPoint at) {
+    const QPoint o = x.origin(id);
+    if (o == at) return true;
+    const int screen = QGuiApplication::primaryScreen()->geometry().width();
+    return !x.hasShape() && o.y() == at.y() && (o.x() + 104 / 10 >= screen || o.x() + 94 <= 0);
+}
+
+QString Where(DesktopProbe& x, uint32_t id) {
+    return QStringLiteral("window at %1,%2").arg(x.origin(id).x()).arg(x.origin(id).y());
+}
+
+// Presses the left button at `grab` of the clock's window, moves the pointer by each of
+// `steps` and lets go. The press is taken once the window shows white to its corners; each
+// step once the window stands where it puts the grabbed point. `fast` sends all the steps
+// in one go, as fast as X takes them, and waits only for the last. What went wrong, or
+// nothing; the button is let go whatever happened.
+QString Drag(DesktopProbe& x, uint32_t id, QPoint grab, const QList<QPoint>& steps,
+             bool fast = false) {
     auto s = [](int v) { return QString::number(v); };
-    QCOMPARE(
-        run(QStringLiteral("xdotool"), {"mousemove", s(from.x()), s(from.y()), "mousedown", "1"}),
-        0);
-    QTest::qWait(150);
-    QCOMPARE(run(QStringLiteral("xdotool"), {"mousemove", s(to.x()), s(to.y())}), 0);
-    QTest::qWait(150);
-    QCOMPARE(run(QStringLiteral("xdotool"), {"mouseup", "1"}), 0);
+    struct LetGo {
+        ~LetGo() { run(QStringLiteral("xdotool"), {"mouseup", "1"}); }
+    };
+    const QPoint start = x.origin(id);
+    QPoint pointer = start + grab;
+    if (run(QStringLiteral("xdotool"),
+            {"mousemove", s(pointer.x()), s(pointer.y()), "mousedown", "1"}) != 0)
+        return QStringLiteral("xdotool failed");
+    const LetGo letGo;
+    if (!waitFor([&] { return DesktopProbe::pixel(start + kCorner) == 0xffffff; }, 3000))
+        return QStringLiteral("the press was not taken");
+    QStringList moves;
+    for (const QPoint& step : steps) {
+        pointer += step;
+        moves << "mousemove" << s(pointer.x()) << s(pointer.y());
+        if (fast && &step != &steps.back()) continue;
+        if (run(QStringLiteral("xdotool"), moves) != 0) return QStringLiteral("xdotool failed");
+        moves.clear();
+        if (!waitFor([&] { return x.origin(id) == pointer - grab; }, 3000))
+            return Where(x, id) +
+                   QStringLiteral(", the pointer at %1,%2").arg(pointer.x()).arg(pointer.y());
+    }
+    return {};
 }
 
 // Waits until the clock stands at `at` with its face composed over `behind`.
@@ -118,8 +152,7 @@ class ClockWindowTest : public QObject {
             QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
         auto red = ColouredWindow(QRect(400, 300, 300, 250), Qt::red);
         QVERIFY(waitFor([] { return DesktopProbe::pixel(QPoint(550, 400)) == 0xff0000; }, 5000));
-        const QPoint grab(60, 40);
-        Drag(QPoint(100, 60) + grab, QPoint(450, 350) + grab);
+        QCOMPARE(Drag(x, id, QPoint(60, 40), {QPoint(350, 290)}), QString());
         QVERIFY(WaitForFace(x, id, QPoint(450, 350), 0xff0000));
     }
 
@@ -139,15 +172,41 @@ class ClockWindowTest : public QObject {
         const QPoint start(200, 150);
         const uint32_t id = clock.waitForWindow(x, start);
         QVERIFY(id != 0);
-        const QPoint grab(60, 40);
-        Drag(start + grab, start + grab + by);
-        QVERIFY2(
-            waitFor([&] { return x.origin(id) == start + by; }, 3000),
-            qPrintable(
-                QStringLiteral("window at %1,%2").arg(x.origin(id).x()).arg(x.origin(id).y())));
-        // It stays there: nothing pulls it back.
-        QTest::qWait(600);
-        QCOMPARE(x.origin(id), start + by);
+        QCOMPARE(Drag(x, id, QPoint(60, 40), {by}), QString());
+        QVERIFY2(waitFor([&] { return x.origin(id) == start + by; }, 3000),
+                 qPrintable(Where(x, id)));
+        // It stays there, the clock running: nothing pulls it back.
+        QVERIFY2(holdsFor([&] { return RestsAt(x, id, start + by); }, 600, PictureChanges(id)),
+                 qPrintable(Where(x, id)));
+    }
+
+    // Every step of the pointer moves the window with it, equal steps and single pixels
+    // too, and the window comes to rest where the pointer let go.
+    void dragFollowsEveryStep_data() {
+        QTest::addColumn<QList<QPoint>>("steps");
+        QTest::addColumn<bool>("fast");
+        QTest::newRow("two equal steps of +100, +50") << QList<QPoint>(2, QPoint(100, 50)) << false;
+        QTest::newRow("thirty steps of one pixel") << QList<QPoint>(30, QPoint(1, 0)) << false;
+        QTest::newRow("+10 in steps of 2") << QList<QPoint>(5, QPoint(2, 0)) << false;
+        QTest::newRow("forty steps of +5, +3 at once") << QList<QPoint>(40, QPoint(5, 3)) << true;
+        QTest::newRow("two equal steps at once") << QList<QPoint>(2, QPoint(100, 50)) << true;
+    }
+    void dragFollowsEveryStep() {
+        QFETCH(QList<QPoint>, steps);
+        QFETCH(bool, fast);
+        if (qgetenv("PYON_SESSION_WM") == "fvwm")
+            QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
+        DesktopProbe x;
+        ClockProcess clock(Profile(3000, 2250));
+        const QPoint start(200, 150);
+        const uint32_t id = clock.waitForWindow(x, start);
+        QVERIFY(id != 0);
+        QCOMPARE(Drag(x, id, QPoint(60, 40), steps, fast), QString());
+        QPoint by;
+        for (const QPoint& step : steps) by += step;
+        QVERIFY(WaitForFace(x, id, start + by, kDesktop));
+        QVERIFY2(holdsFor([&] { return RestsAt(x, id, start + by); }, 600, PictureChanges(id)),
+                 qPrintable(Where(x, id)));
     }
 
     void cornersFollowTheDesktopBehind() {
@@ -165,15 +224,18 @@ class ClockWindowTest : public QObject {
             QCOMPARE(DesktopProbe::pixel(at + kFace), kYellow);
             return;
         }
-        // Captured, the corners keep the desktop of the last composition...
-        QTest::qWait(700);
-        QCOMPARE(DesktopProbe::pixel(at + kCorner), kDesktop);
+        // Captured, the corners keep the desktop of the last composition while the clock
+        // ticks...
+        QVERIFY(holdsFor([&] { return DesktopProbe::pixel(at + kCorner) == kDesktop; }, 700,
+                         PictureChanges(id)));
         // ...until a click without moving composes the face again, in the same place.
-        Drag(at + QPoint(60, 40), at + QPoint(60, 40));
+        QCOMPARE(Drag(x, id, QPoint(60, 40), {}), QString());
         QVERIFY(WaitForFace(x, id, at, kOtherDesktop));
-        QTest::qWait(700);
-        QCOMPARE(x.origin(id), at);
-        QCOMPARE(DesktopProbe::pixel(at + kCorner), kOtherDesktop);
+        QVERIFY(holdsFor(
+            [&] {
+                return RestsAt(x, id, at) && DesktopProbe::pixel(at + kCorner) == kOtherDesktop;
+            },
+            700, PictureChanges(id)));
     }
 
     void neverTakesTheFocus() {
@@ -203,14 +265,14 @@ class ClockWindowTest : public QObject {
             if (!away) qWarning("active %x, focus %x, clock %x", x.activeWindow(), x.focus(), id);
             return away;
         };
-        QVERIFY(holdsFor(focusStaysAway, 500));
+        QVERIFY(holdsFor(focusStaysAway, 500, PictureChanges(id)));
         if (qgetenv("PYON_SESSION_WM") == "i3")
             QSKIP("i3 focuses a clicked window whatever its hints say (see README)");
         // Dragged, it still leaves the keyboard where it was.
-        Drag(at + QPoint(60, 40), at + QPoint(110, 70));
+        QCOMPARE(Drag(x, id, QPoint(60, 40), {QPoint(50, 30)}), QString());
         QVERIFY(waitFor([&] { return DesktopProbe::pixel(at + QPoint(50, 30) + kFace) == kYellow; },
                         3000));
-        QVERIFY(holdsFor(focusStaysAway, 500));
+        QVERIFY(holdsFor(focusStaysAway, 500, PictureChanges(id)));
     }
 
     // Moved by the window manager, the clock is where the manager put it: a repaint
@@ -254,17 +316,16 @@ class ClockWindowTest : public QObject {
                                 .arg(x.origin(id).x())
                                 .arg(x.origin(id).y())
                                 .arg(DesktopProbe::pixel(x.origin(id) + kCorner), 6, 16)));
-        QTest::qWait(600);
-        QCOMPARE(x.origin(id), moved);
+        QVERIFY2(holdsFor([&] { return RestsAt(x, id, moved); }, 600, PictureChanges(id)),
+                 qPrintable(Where(x, id)));
 
         // A drag starts from the place the manager gave it.
         if (qgetenv("PYON_SESSION_WM") == "fvwm")
             QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
-        const QPoint grab(60, 40), by(50, 30);
-        Drag(moved + grab, moved + grab + by);
+        const QPoint by(50, 30);
+        QCOMPARE(Drag(x, id, QPoint(60, 40), {by}), QString());
         QVERIFY2(waitFor([&] { return x.origin(id) == moved + by; }, 3000),
-                 qPrintable(
-                     QStringLiteral("clock at %1,%2").arg(x.origin(id).x()).arg(x.origin(id).y())));
+                 qPrintable(Where(x, id)));
         QVERIFY(WaitForFace(x, id, moved + by, kDesktop));
     }
 
@@ -282,8 +343,10 @@ class ClockWindowTest : public QObject {
         const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
         QVERIFY(id != 0);
 
-        // Another window is activated over the clock's place.
-        auto other = ColouredWindow(QRect(50, 30, 300, 200), Qt::blue);
+        // Another window is activated over the clock's left part, the test pixel of its
+        // face included; the rest stays in sight, where the rabbit and the hands show the
+        // clock's ticks.
+        auto other = ColouredWindow(QRect(50, 30, 95, 200), Qt::blue);
         other->activateWindow();
         other->raise();
         const uint32_t otherId = uint32_t(other->winId());
@@ -292,12 +355,12 @@ class ClockWindowTest : public QObject {
         if (TopToWindow != 0) {
             // Kept above by the window manager, or raised back by the tick within a second.
             QVERIFY2(waitFor([&] { return x.above(id, otherId); }, 1000), "in front again");
-            QVERIFY(holdsFor([&] { return x.above(id, otherId); }, 600));
+            QVERIFY(holdsFor([&] { return x.above(id, otherId); }, 600, PictureChanges(id)));
             QCOMPARE(DesktopProbe::pixel(QPoint(100, 60) + kFace), kYellow);
         } else {
             QVERIFY(waitFor([&] { return x.above(otherId, id); }, 3000));
             // A clock kept in front comes back within a second; this one stays covered.
-            QVERIFY(holdsFor([&] { return x.above(otherId, id); }, 1100));
+            QVERIFY(holdsFor([&] { return x.above(otherId, id); }, 1100, PictureChanges(id)));
         }
         // The clock never takes the focus.
         QCOMPARE(x.activeWindow(), otherId);

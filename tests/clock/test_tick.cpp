@@ -2,7 +2,10 @@
 // against a recording host.
 #include <QtTest>
 
+#include "../ringing/RecordingFakes.h"
+#include "RecordingCaptions.h"
 #include "RecordingHost.h"
+#include "clockwindow/CaptionBarRules.h"
 
 using namespace pyon;
 
@@ -14,6 +17,27 @@ const QStringList kRoundComposition = {"shaped",      "stepAside from 100", "eve
                                        "events",      "layFace 0",          "showBuff"};
 
 bool Composed(const QStringList& calls) { return calls.contains(QStringLiteral("showBuff")); }
+
+// The pointer as X reports it: a place on the screen, which the window turns into its own
+// coordinates against where it stands at that moment.
+struct Pointer {
+    RulesFixture& f;
+    QPoint at;
+    void press(int button = kLeftButton) {
+        const QPoint p = at - f.host.rect.topLeft();
+        f.rules.MouseDown(button, 0, p.x(), p.y());
+    }
+    void moveBy(QPoint step, int buttons = kLeftButton) {
+        at += step;
+        const QPoint p = at - f.host.rect.topLeft();
+        f.rules.MouseMove(buttons, 0, p.x(), p.y());
+    }
+    void release(QPoint step = {}) {
+        at += step;
+        const QPoint p = at - f.host.rect.topLeft();
+        f.rules.MouseUp(kLeftButton, 0, p.x(), p.y());
+    }
+};
 
 }  // namespace
 
@@ -271,12 +295,11 @@ class TickTest : public QObject {
         QCOMPARE(f.host.calls, QStringList{"move 200,110"});
         // The window followed, so the pointer stands on the grab point again: no second move.
         f.host.calls.clear();
-        f.rules.MouseMove(kLeftButton, 0, 160, 90);
+        f.rules.MouseMove(kLeftButton, 0, 60, 40);
         QVERIFY(f.host.calls.isEmpty());
-        // Only the left button alone drags; the position is still taken.
+        // Only the left button alone drags.
         f.rules.MouseMove(kLeftButton + kRightButton, 0, 70, 45);
         QVERIFY(f.host.calls.isEmpty());
-        QCOMPARE(f.rules.LastMouseX, int16_t(70));
         // Off the screen is allowed.
         f.rules.MouseMove(kLeftButton, 0, -300, -200);
         QCOMPARE(f.host.calls, QStringList{"move -160,-130"});
@@ -291,9 +314,64 @@ class TickTest : public QObject {
         QVERIFY(!f.rules.Dragging);
     }
 
+    // Whatever the steps, the window ends where the pointer puts the grabbed point, and
+    // each step that moves the pointer moves the window.
+    void dragFollowsEveryStep_data() {
+        QTest::addColumn<QList<QPoint>>("steps");
+        QTest::addColumn<QPoint>("release");  // a last step reported by the release alone
+        QTest::newRow("two equal steps of +100, +50")
+            << QList<QPoint>(2, QPoint(100, 50)) << QPoint();
+        QTest::newRow("thirty steps of one pixel") << QList<QPoint>(30, QPoint(1, 0)) << QPoint();
+        QTest::newRow("+10 in steps of 2") << QList<QPoint>(5, QPoint(2, 0)) << QPoint();
+        QTest::newRow("back and forth")
+            << QList<QPoint>{{5, 5}, {-5, -5}, {5, 5}, {-5, -5}} << QPoint();
+        QTest::newRow("the release away from the last move")
+            << QList<QPoint>(3, QPoint(7, -3)) << QPoint(40, 20);
+    }
+    void dragFollowsEveryStep() {
+        QFETCH(QList<QPoint>, steps);
+        QFETCH(QPoint, release);
+        RulesFixture f;
+        const QPoint start = f.host.rect.topLeft();
+        Pointer pointer{f, start + QPoint(60, 40)};
+        pointer.press();
+        f.host.calls.clear();
+        QPoint by;
+        for (const QPoint& step : steps) {
+            pointer.moveBy(step);
+            by += step;
+            QCOMPARE(f.host.calls.last(),
+                     QStringLiteral("move %1,%2").arg(start.x() + by.x()).arg(start.y() + by.y()));
+        }
+        QCOMPARE(f.host.calls.size(), steps.size());
+        pointer.release(release);
+        by += release;
+        QCOMPARE(f.host.rect.topLeft(), start + by);
+        QCOMPARE(f.host.calls.filter(QRegularExpression("^move")).size(),
+                 steps.size() + (release.isNull() ? 0 : 1));
+        QVERIFY(f.host.calls.contains(
+            QStringLiteral("grab %1,%2 104x98").arg(start.x() + by.x()).arg(start.y() + by.y())));
+    }
+
+    // The pointer held still with a second button down is followed once the left button is
+    // alone again, or at the latest where it lets go.
+    void aStepWithTwoButtonsIsFollowedLater() {
+        RulesFixture f;
+        Pointer pointer{f, QPoint(160, 100)};
+        pointer.press();
+        pointer.moveBy(QPoint(30, 0), kLeftButton + kRightButton);
+        QCOMPARE(f.host.rect.topLeft(), QPoint(100, 60));
+        pointer.moveBy(QPoint(), kLeftButton);
+        QCOMPARE(f.host.rect.topLeft(), QPoint(130, 60));
+        pointer.moveBy(QPoint(0, 30), kLeftButton + kRightButton);
+        pointer.release();
+        QCOMPARE(f.host.rect.topLeft(), QPoint(130, 90));
+    }
+
     void otherButtons_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<QStringList>("expected");
+        // From the event loop, once the press handler has returned.
         QTest::newRow("right opens the settings") << kRightButton << QStringList{"settingsDialog"};
         QTest::newRow("middle does nothing") << kMiddleButton << QStringList();
     }
@@ -304,8 +382,138 @@ class TickTest : public QObject {
         f.rules.MouseDown(button, 0, 10, 10);
         f.rules.MouseMove(button, 0, 50, 50);
         f.rules.MouseUp(button, 0, 50, 50);
+        QVERIFY(f.host.calls.isEmpty());
+        f.host.runLeftCalls();
         QCOMPARE(f.host.calls, expected);
         QVERIFY(!f.rules.Dragging);
+    }
+
+    // A right press let run inside another handler opens the dialog only once that handler
+    // has returned, so that behind the open dialog the clock goes on ticking; in the middle
+    // of a drag it opens nothing.
+    void rightPressInsideAHandler_data() {
+        QTest::addColumn<QString>("inside");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a tick") << "tick" << true;
+        QTest::newRow("the STOP repaint") << "stop" << true;
+        QTest::newRow("a ringing's start") << "ringing start" << true;
+        QTest::newRow("a ringing's end") << "ringing end" << true;
+        QTest::newRow("the caption-bar clock") << "caption" << true;
+        QTest::newRow("a composition") << "composition" << true;
+        QTest::newRow("a drag") << "drag" << false;
+        QTest::newRow("a press before a drag") << "before drag" << false;
+    }
+    void rightPressInsideAHandler() {
+        QFETCH(QString, inside);
+        QFETCH(bool, opens);
+        RulesFixture f;
+        fakes::Events events;
+        fakes::Sound sound{events};
+        fakes::Ports ports;
+        fakes::Companions companions{events};
+        Ringer ringer{f.settings, f.ring, f.host, sound, ports, companions};
+        QImage display(104, 98, QImage::Format_RGB32);
+        f.host.onStartChecks = [&](const TimeOfDay& t) { ringer.startChecks(t); };
+        f.host.onRingingStep = [&] { ringer.ringingStep(display, f.program.PyonData); };
+        RecordingCaptions bars;
+        bars.windows[1] = {QRect(10, 20, 400, 300), CaptionStyle{}, "xterm"};
+        bars.windows[1].style.caption = true;
+        bars.active = 1;
+        CaptionBarRules captionBar(f.settings, f.time, bars, [&] { f.host.letEventsRun(); });
+        f.settings.UseDegitalClock = kFalse;
+
+        // The press comes at the first letting events run after `when` was called.
+        bool pressed = false;
+        auto pressAfter = [&](const QString& when) {
+            f.host.duringEvents = [&, when] {
+                if (pressed || (!when.isEmpty() && !f.host.calls.contains(when))) return;
+                pressed = true;
+                f.rules.MouseDown(kRightButton, 0, 10, 10);
+            };
+        };
+        if (inside == "tick") {
+            pressAfter({});
+            f.rules.Timer1Tick();
+        } else if (inside == "stop") {
+            f.ring.Ringing = true;
+            f.ring.RingTicks = 6;
+            pressAfter("repaintStop");
+            f.rules.Timer1Tick();
+        } else if (inside == "ringing start" || inside == "ringing end") {
+            f.time.t = {15, 0, 0};
+            if (inside == "ringing end") {
+                f.time.t = {15, 0, 3};
+                f.ring.Ringing = true;
+                f.ring.RingTicks = 1;
+            }
+            pressAfter(inside == "ringing end" ? "stop 0" : "stop 1");
+            f.rules.Timer1Tick();
+            QCOMPARE(f.ring.Ringing, inside == "ringing start");
+        } else if (inside == "caption") {
+            f.host.onCaptionBarClock = [&] { captionBar.CaptionBarClock(); };
+            pressAfter({});
+            f.rules.Timer2Tick();
+        } else if (inside == "composition") {
+            pressAfter("stepAside from 100");
+            f.rules.Paint();
+        } else if (inside == "drag") {
+            f.rules.MouseDown(kLeftButton, 0, 60, 40);
+            f.rules.MouseDown(kRightButton, 0, 60, 40);
+            pressed = true;
+        } else if (inside == "before drag") {
+            f.rules.MouseDown(kRightButton, 0, 60, 40);
+            f.rules.MouseDown(kLeftButton, 0, 60, 40);
+            pressed = true;
+        }
+        QVERIFY(pressed);
+        QVERIFY2(!f.host.calls.contains("settingsDialog"), qPrintable(f.host.calls.join(" | ")));
+        QCOMPARE(f.rules.TickBusy, false);
+
+        // Behind the dialog the ticks run in full.
+        f.host.duringEvents = nullptr;
+        int ticksBehind = 0;
+        f.host.duringDialog = [&] {
+            const qsizetype before = f.host.calls.count("showDisplayArea 104x98");
+            f.rules.Timer1Tick();
+            f.rules.Timer1Tick();
+            ticksBehind = int(f.host.calls.count("showDisplayArea 104x98") - before);
+        };
+        f.host.runLeftCalls();
+        QCOMPARE(f.host.calls.count("settingsDialog"), opens ? 1 : 0);
+        QCOMPARE(ticksBehind, opens ? 2 : 0);
+        // The drag goes on and ends as drags end.
+        QCOMPARE(f.rules.Dragging, inside.contains("drag"));
+        // Asked for once, it opens once.
+        f.host.runLeftCalls();
+        QCOMPARE(f.host.calls.count("settingsDialog"), opens ? 1 : 0);
+    }
+
+    // One composition at a time: a click let run while the window stands aside composes
+    // nothing of its own, and the face comes back once, in its place.
+    void aClickInsideACompositionStartsNoOther() {
+        RulesFixture f;
+        bool clicked = false;
+        f.host.duringEvents = [&] {
+            if (clicked) return;
+            clicked = true;
+            f.rules.MouseDown(kLeftButton, 0, 60, 40);
+            f.rules.MouseUp(kLeftButton, 0, 60, 40);
+        };
+        f.rules.Paint();
+        QVERIFY(clicked);
+        QCOMPARE(f.host.calls.count("grab 100,60 104x98"), 1);
+        QCOMPARE(f.host.calls.filter(QRegularExpression("^stepAside")).size(), 1);
+        QCOMPARE(f.host.calls.count("showBuff"), 1);
+        QCOMPARE(f.host.rect.topLeft(), QPoint(100, 60));
+        QVERIFY(!f.rules.Dragging);
+        QVERIFY(!f.rules.Composing);
+        QVERIFY(f.rules.PaintAllowed);
+        // A click afterwards composes again.
+        f.host.calls.clear();
+        f.host.duringEvents = nullptr;
+        f.rules.MouseDown(kLeftButton, 0, 60, 40);
+        f.rules.MouseUp(kLeftButton, 0, 60, 40);
+        QCOMPARE(f.host.calls.count("grab 100,60 104x98"), 1);
     }
 };
 

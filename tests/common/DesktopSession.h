@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QStringList>
+#include <memory>
 #include <string>
 
 #include "WaitFor.h"
@@ -85,6 +86,37 @@ inline QImage rootPixels(QRect area) {
     xcb_disconnect(c);
     return out;
 }
+
+// Sees a window go on changing, as the clock's does at its ticks (the dance steps, the
+// second hand moves): true when what the window's place on the screen shows differs from
+// what it showed when last asked.
+class PictureChanges {
+  public:
+    explicit PictureChanges(uint32_t window)
+        : c_(xcb_connect(nullptr, nullptr), xcb_disconnect), window_(window) {}
+    bool operator()() {
+        xcb_connection_t* c = c_.get();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        pyonproto::Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window_, screen->root, 0, 0), nullptr));
+        pyonproto::Reply<xcb_get_geometry_reply_t> size(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr));
+        if (!at || !size) return false;
+        // Only the part on the screen can be read.
+        const QRect shown =
+            QRect(at->dst_x, at->dst_y, size->width, size->height)
+                .intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+        const QImage now = shown.isEmpty() ? QImage() : rootPixels(shown);
+        const bool changed = !last_.isNull() && !now.isNull() && now != last_;
+        last_ = now;
+        return changed;
+    }
+
+  private:
+    std::shared_ptr<xcb_connection_t> c_;  // shared by the copies std::function makes
+    uint32_t window_;
+    QImage last_;
+};
 
 // Waits until a window of `windowClass` (and `title`) is on the display; its id, or 0
 // when none came within the bound.

@@ -22,3 +22,21 @@ inline bool holdsFor(const std::function<bool()>& condition, int ms) {
     }
     return condition();
 }
+
+// The same for a program that must be seen running meanwhile, or a span in which it stood
+// still would prove nothing: `running` is asked at each poll and must answer true at least
+// once (a tick of the clock seen). A span that saw none is drawn out by up to
+// `moreMs`, the condition still holding, until one comes.
+inline bool holdsFor(const std::function<bool()>& condition, int ms,
+                     const std::function<bool()>& running, int moreMs = 3000) {
+    QElapsedTimer held;
+    held.start();
+    bool seen = false;
+    while (held.elapsed() < ms || (!seen && held.elapsed() < ms + moreMs)) {
+        if (!condition()) return false;
+        if (!seen && running()) seen = true;
+        QTest::qWait(10);
+    }
+    if (!seen) qWarning("holdsFor: nothing was seen running in %lld ms", held.elapsed());
+    return seen && condition();
+}

@@ -58,7 +58,11 @@ class ClockStrikesTest : public QObject {
 
         QVERIFY2(kira.waitForLines(int(kiraHears.size()), 12000),
                  qPrintable(kira.lines.join(u'|')));
-        QTest::qWait(400);  // and nothing more
+        // And nothing more, while the clock goes on ticking.
+        const qsizetype heard = kira.lines.size();
+        QVERIFY2(
+            holdsFor([&] { return kira.lines.size() == heard; }, 400, PictureChanges(clockWindow)),
+            qPrintable(kira.lines.join(u'|')));
         // The strokes sounded through the sound helper: the clock itself never mapped the
         // sound libraries, nor any of Qt's image format plugins for its pictures.
         QFile maps(QStringLiteral("/proc/%1/maps").arg(clock.processId()));
