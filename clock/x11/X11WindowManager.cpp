@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "ReplyLengths.h"
 #include "pyonproto.h"
+#include "x11/PropertyReads.h"
 #include "x11/X11Desktop.h"
 
 namespace pyon::x11 {
@@ -21,11 +23,7 @@ constexpr uint32_t kStateAdd = 1;
 constexpr int kFrameDepth = 3;
 
 std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
-    pyonproto::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
-    if (!r || r->format != 32 || r->type != XCB_ATOM_ATOM) return {};
-    auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
-    return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(r.get()) / 4);
+    return readWords(c, window, property, XCB_ATOM_ATOM, 1024);
 }
 
 void setAtomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
@@ -50,7 +48,9 @@ void X11Desktop::prepareForManagers(WindowId window) {
     offered.erase(std::remove(offered.begin(), offered.end(), takeFocus), offered.end());
     setAtomList(c_, window, protocols, offered);
     xcb_icccm_wm_hints_t hints{};
-    xcb_icccm_get_wm_hints_reply(c_, xcb_icccm_get_wm_hints(c_, window), &hints, nullptr);
+    const std::vector<uint32_t> had =
+        readWords(c_, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, sizeof hints / 4);
+    std::copy(had.begin(), had.end(), reinterpret_cast<uint32_t*>(&hints));
     xcb_icccm_wm_hints_set_input(&hints, 0);
     xcb_icccm_set_wm_hints(c_, window, &hints);
     // A user time of 0 asks the window manager not to activate the window when it maps.
@@ -59,11 +59,7 @@ void X11Desktop::prepareForManagers(WindowId window) {
     setCardinal(c_, window, "_COMPTON_SHADOW", 0);
 }
 
-bool X11Desktop::managed(WindowId window) {
-    pyonproto::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, window, wmState_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
-    return r && r->type != XCB_NONE;
-}
+bool X11Desktop::managed(WindowId window) { return clientInside(c_, wmState_, window, 0) != 0; }
 
 void X11Desktop::setKeepAbove(WindowId window, bool above) {
     if (c_ == nullptr) return;
@@ -122,20 +118,8 @@ bool X11Desktop::setShape(WindowId window, const QRegion* region) {
 }
 
 bool X11Desktop::holdsClient(xcb_window_t window, int depth, xcb_window_t* client) {
-    pyonproto::Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, window, wmState_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
-    if (state && state->type != XCB_NONE) {
-        *client = window;
-        return true;
-    }
-    if (depth == 0) return false;
-    pyonproto::Reply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
-    if (!tree) return false;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i)
-        if (holdsClient(children[i], depth - 1, client)) return true;
-    return false;
+    *client = clientInside(c_, wmState_, window, depth);
+    return *client != 0;
 }
 
 WindowId X11Desktop::readTopWindow() {
@@ -143,8 +127,9 @@ WindowId X11Desktop::readTopWindow() {
     pyonproto::Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
     if (!tree) return 0;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int n = xcb_query_tree_children_length(tree.get());
+    const auto listed = pyonproto::treeChildren(tree.get());
+    const xcb_window_t* children = listed.data();
+    const int n = int(listed.size());
     std::vector<xcb_get_window_attributes_cookie_t> asked;
     asked.reserve(size_t(n));
     for (int i = 0; i < n; ++i) asked.push_back(xcb_get_window_attributes(c_, children[i]));
