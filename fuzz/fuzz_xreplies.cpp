@@ -1,17 +1,19 @@
-// The X property and window-tree readers, through a scripted server on a socket pair.
-// Input: a first byte choosing the reader (FindWindow with or without a title, hasFrame,
-// readShowState; the clock's own: a property's words, a property's text, the client inside
-// a window), then replies, each a length byte and that many
-// bytes laid over a 32-byte reply whose length field is honest about what is sent; every
-// other field, value and children counts included, is the input's. Checks: memory (the
-// sanitizers see any read past a reply), that every reader returns, and that what the
-// clock's readers give was really in the reply.
+// The X property and window-tree readers, through a scripted server on a socket
+// pair. Input: a first byte choosing the reader (FindWindow with or without a
+// title, hasFrame, readShowState; the clock's own: a property's words, a
+// property's text, the client inside a window, the root's stacking order), then
+// replies, each a length byte and that many bytes laid over a 32-byte reply
+// whose length field is honest about what is sent; every other field, value and
+// children counts included, is the input's. Checks: memory (the sanitizers see
+// any read past a reply), that every reader returns, and that what the clock's
+// readers give was really in the reply.
 #include "FakeXServer.h"
 #include "FuzzCheck.h"
 #include "ReplyLengths.h"
 #include "WindowFrame.h"
 #include "pyonproto.h"
 #include "x11/PropertyReads.h"
+#include "x11/RootStacking.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -70,6 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 6:
             (void)pyon::x11::clientInside(c, frame.wmState, 0x200, 3);
             break;
+        case 7: {
+            pyon::x11::RootStacking stacking;
+            if (stacking.read(c, fakex::kRoot))
+                FUZZ_CHECK(stacking.children().size() * 4 <= firstHolds, "children past the reply");
+            break;
+        }
     }
     return 0;
 }

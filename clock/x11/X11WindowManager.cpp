@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "ReplyLengths.h"
 #include "pyonproto.h"
 #include "x11/PropertyReads.h"
 #include "x11/X11Desktop.h"
@@ -117,36 +116,16 @@ bool X11Desktop::setShape(WindowId window, const QRegion* region) {
     return true;
 }
 
-bool X11Desktop::holdsClient(xcb_window_t window, int depth, xcb_window_t* client) {
-    *client = clientInside(c_, wmState_, window, depth);
-    return *client != 0;
-}
-
-WindowId X11Desktop::readTopWindow() {
-    // The server's own order, bottom first.
-    pyonproto::Reply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
-    if (!tree) return 0;
-    const auto listed = pyonproto::treeChildren(tree.get());
-    const xcb_window_t* children = listed.data();
-    const int n = int(listed.size());
-    std::vector<xcb_get_window_attributes_cookie_t> asked;
-    asked.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) asked.push_back(xcb_get_window_attributes(c_, children[i]));
-    std::vector<bool> candidate(size_t(n), false);
-    for (int i = 0; i < n; ++i) {
-        pyonproto::Reply<xcb_get_window_attributes_reply_t> a(
-            xcb_get_window_attributes_reply(c_, asked[size_t(i)], nullptr));
-        candidate[size_t(i)] = a && a->map_state == XCB_MAP_STATE_VIEWABLE && !a->override_redirect;
-    }
+WindowId X11Desktop::topOf(RootStacking& stacking) {
     // A window manager's windows of its own hold no client and do not count; without a
     // window manager no window holds one, and the topmost mapped window is the top.
     WindowId topmost = 0;
-    for (int i = n - 1; i >= 0; --i) {
-        if (!candidate[size_t(i)]) continue;
-        if (topmost == 0) topmost = children[i];
-        xcb_window_t client = 0;
-        if (holdsClient(children[i], kFrameDepth, &client)) return client;
+    auto& children = stacking.children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (!child->mapped || child->overrideRedirect) continue;
+        if (topmost == 0) topmost = child->id;
+        if (child->client == 0) child->client = clientInside(c_, wmState_, child->id, kFrameDepth);
+        if (child->client != 0) return child->client;
     }
     return topmost;
 }
