@@ -1,14 +1,19 @@
-// The X property and window-tree readers, through a scripted server on a socket pair.
-// Input: a first byte choosing the reader (FindWindow with or without a title, hasFrame,
-// readShowState), then replies, each a length byte and that many bytes laid over a
-// 32-byte reply whose length field is honest about what is sent; every other field,
-// value and children counts included, is the input's. Checks: memory (the sanitizers
-// see any read past a reply) and that every reader returns.
+// The X property and window-tree readers, through a scripted server on a socket
+// pair. Input: a first byte choosing the reader (FindWindow with or without a
+// title, hasFrame, readShowState; the clock's own: a property's words, a
+// property's text, the client inside a window, the root's stacking order), then
+// replies, each a length byte and that many bytes laid over a 32-byte reply
+// whose length field is honest about what is sent; every other field, value and
+// children counts included, is the input's. Checks: memory (the sanitizers see
+// any read past a reply), that every reader returns, and that what the clock's
+// readers give was really in the reply.
 #include "FakeXServer.h"
 #include "FuzzCheck.h"
 #include "ReplyLengths.h"
 #include "WindowFrame.h"
 #include "pyonproto.h"
+#include "x11/PropertyReads.h"
+#include "x11/RootStacking.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -38,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frame.stateMaxVert = 406;
     frame.stateMaxHorz = 407;
     const std::string title = "\xe3\x81\xb4\xe3\x82\x87\xe3\x82\x93";
-    switch (data[0] % 4) {
+    // What the first reply holds after its 32 bytes.
+    const size_t firstHolds = replies.empty() ? 0 : replies[0].size() - 32;
+    switch (data[0] % 8) {
         case 0:
             (void)pyonproto::FindWindow(c, atoms, "TEMARI_ChildPyonPyon", nullptr);
             break;
@@ -51,6 +58,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3:
             (void)pyonhook::readShowState(c, frame, 0x200);
             break;
+        case 4: {
+            const auto words = pyon::x11::readWords(c, 0x200, 501);
+            FUZZ_CHECK(words.size() * 4 <= firstHolds && words.size() <= 64,
+                       "words past the reply");
+            break;
+        }
+        case 5: {
+            const auto text = pyon::x11::readText(c, 0x200, 502);
+            FUZZ_CHECK(!text || size_t(text->bytes.size()) <= firstHolds, "text past the reply");
+            break;
+        }
+        case 6:
+            (void)pyon::x11::clientInside(c, frame.wmState, 0x200, 3);
+            break;
+        case 7: {
+            pyon::x11::RootStacking stacking;
+            if (stacking.read(c, fakex::kRoot))
+                FUZZ_CHECK(stacking.children().size() * 4 <= firstHolds, "children past the reply");
+            break;
+        }
     }
     return 0;
 }

@@ -190,8 +190,8 @@ void Watcher::rememberGeometries() {
     pyonproto::Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
     if (!tree) return;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int count = pyonproto::QueryTreeChildren(tree.get());
+    const auto children = pyonproto::treeChildren(tree.get());
+    const int count = int(children.size());
     // All questions first, then the answers: one round trip for the whole desktop.
     std::vector<xcb_get_geometry_cookie_t> cookies;
     cookies.reserve(size_t(count));
@@ -217,11 +217,8 @@ void Watcher::syncClients(bool report) {
     pyonproto::Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(connection_, cookie, nullptr));
     std::unordered_set<xcb_window_t> listed;
-    if (reply && reply->format == 32) {
-        auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-        int count = int(pyonproto::propertyValueBytes(reply.get()) / 4);
-        listed.insert(windows, windows + count);
-    }
+    const auto windows = pyonproto::propertyValue(reply.get()).words();
+    listed.insert(windows.begin(), windows.end());
 
     std::vector<xcb_window_t> gone;
     for (const auto& [window, client] : clients_) {

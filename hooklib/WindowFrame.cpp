@@ -21,10 +21,11 @@ struct Words {
 };
 Words readWords(xcb_get_property_reply_t* reply) {
     Words words;
-    if (reply == nullptr || reply->type == XCB_NONE || reply->format != 32) return words;
+    const pyonproto::PropertyValue value = pyonproto::propertyValue(reply);
+    if (!value.present() || value.format != 32) return words;
     words.present = true;
-    words.data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-    words.count = int(pyonproto::propertyValueBytes(reply) / 4);
+    words.data = value.words().data();
+    words.count = int(value.words().size());
     return words;
 }
 

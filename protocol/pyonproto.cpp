@@ -13,10 +13,9 @@ namespace {
 
 // A property's bytes from its reply, or nothing when the window has no such property.
 std::optional<std::string> text(const xcb_get_property_reply_t* reply) {
-    if (reply == nullptr || reply->type == XCB_NONE || reply->format != 8) return std::nullopt;
-    return std::string(static_cast<const char*>(
-                           xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(reply))),
-                       size_t(propertyValueBytes(reply)));
+    const PropertyValue value = propertyValue(reply);
+    if (!value.present() || value.format != 8) return std::nullopt;
+    return std::string(value.text().data(), value.text().size());
 }
 
 // The class part of WM_CLASS: the second of its two zero-ended strings.
@@ -47,8 +46,8 @@ std::vector<xcb_window_t> windowsBelow(xcb_connection_t* c, xcb_window_t root) {
         for (size_t i = 0; i < level.size(); ++i) {
             Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookies[i], nullptr));
             if (!tree) continue;
-            const xcb_window_t* first = xcb_query_tree_children(tree.get());
-            std::vector<xcb_window_t> list(first, first + QueryTreeChildren(tree.get()));
+            const auto listed = treeChildren(tree.get());
+            std::vector<xcb_window_t> list(listed.begin(), listed.end());
             next.insert(next.end(), list.begin(), list.end());
             children[level[i]] = std::move(list);
         }

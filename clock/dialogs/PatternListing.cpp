@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "ReplyLengths.h"
 #include "pyonproto.h"
 
 namespace pyon {
@@ -52,9 +53,9 @@ QByteArray takeBuffer(xcb_connection_t* c, const pyonproto::Atoms& atoms, xcb_wi
     // Eight 32-bit units: 32 bytes, of which at most 30 are taken.
     auto cookie = xcb_get_property(c, 1, window, atoms.buffer, XCB_GET_PROPERTY_TYPE_ANY, 0, 8);
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
-    if (!reply || reply->type == XCB_NONE || reply->format != 8) return {};
-    const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
-    return patternName(QByteArray(bytes, xcb_get_property_value_length(reply.get())));
+    const pyonproto::PropertyValue value = pyonproto::propertyValue(reply.get());
+    if (!value.present() || value.format != 8) return {};
+    return patternName(QByteArray(value.text().data(), qsizetype(value.text().size())));
 }
 
 }  // namespace

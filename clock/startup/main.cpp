@@ -1,14 +1,11 @@
 // The program's entry: the command line, then the start-up routine.
-#include <pwd.h>
-#include <unistd.h>
+#include <cstdlib>  // and with it, on glibc, __GLIBC__
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <cstdio>
@@ -30,6 +27,7 @@
 #include "startup/ScreenScale.h"
 #include "startup/Startup.h"
 #include "x11/ClockInstance.h"
+#include "x11/DisplayCheck.h"
 #include "x11/ManagerWatch.h"
 #include "x11/RepaintRequests.h"
 #include "x11/WindowWatch.h"
@@ -40,42 +38,6 @@
 namespace {
 
 using namespace pyon;
-
-// The session bus that libdbus would autolaunch for this X display is already running:
-// its launcher owns a selection named after the user and the machine.
-bool autolaunchedBusRunning(xcb_connection_t* c) {
-    QByteArray machine;
-    for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-        QFile f(QString::fromLatin1(file));
-        if (f.open(QIODevice::ReadOnly)) machine = f.readAll().trimmed();
-        if (!machine.isEmpty()) break;
-    }
-    const passwd* user = getpwuid(getuid());
-    if (machine.isEmpty() || user == nullptr) return false;
-    const QByteArray name =
-        "_DBUS_SESSION_BUS_SELECTION_" + QByteArray(user->pw_name) + '_' + machine;
-    // Only if the atom exists: asking must not make one.
-    pyonproto::Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr));
-    if (!atom || atom->atom == XCB_NONE) return false;
-    pyonproto::Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
-    return owner && owner->owner != XCB_NONE;
-}
-
-struct DisplayCheck {
-    bool available = false;
-    bool autolaunchedBus = false;
-};
-
-DisplayCheck checkDisplay() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    DisplayCheck check;
-    check.available = xcb_connection_has_error(connection) == 0;
-    if (check.available) check.autolaunchedBus = autolaunchedBusRunning(connection);
-    xcb_disconnect(connection);
-    return check;
-}
 
 // The clock needs no session bus, but Qt's accessibility bridge asks for one when the
 // first widget shows, and where none runs libdbus autolaunches a bus daemon: seconds at
@@ -209,7 +171,7 @@ int main(int argc, char** argv) {
     QString folder = findProgramFolder();
     QDir::setCurrent(folder);
     ProfileStore profile(profilePath);
-    const DisplayCheck check = checkDisplay();
+    const x11::DisplayCheck check = x11::checkDisplay();
     const bool display = check.available;
     keepFromAutolaunchingABus(check.autolaunchedBus);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pyonproto.h"
+#include "x11/PropertyReads.h"
 
 namespace pyon::x11 {
 namespace {
@@ -48,12 +49,8 @@ WindowId findClockWithProfile(const QString& canonicalProfile) {
     const QByteArray wanted = QFile::encodeName(canonicalProfile);
     for (xcb_window_t w :
          pyonproto::findWindows(c.get(), atoms, pyonproto::pyonclock::kClass, &title)) {
-        const pyonproto::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            c.get(), xcb_get_property(c.get(), 0, w, mark, atoms.utf8String, 0, 4096), nullptr));
-        const bool same = reply && reply->format == 8 &&
-                          QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                                     xcb_get_property_value_length(reply.get())) == wanted;
-        if (same) return w;
+        const auto marked = readText(c.get(), w, mark, atoms.utf8String, 16384);
+        if (marked && marked->bytes == wanted) return w;
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "pyonproto.h"
+#include "x11/PropertyReads.h"
 
 namespace pyon::x11 {
 namespace {
@@ -21,10 +22,8 @@ constexpr int kLastLookMs = 4000;
 
 // The first window a window property holds, 0 when it holds none.
 uint32_t windowProperty(xcb_connection_t* c, uint32_t window, uint32_t property) {
-    pyonproto::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return 0;
-    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    const std::vector<uint32_t> windows = readWords(c, window, property, XCB_ATOM_WINDOW, 1);
+    return windows.empty() ? 0 : windows[0];
 }
 
 }  // namespace
@@ -186,10 +185,8 @@ bool ManagerWatch::managed() {
     pyonproto::Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(qt_, xcb_get_window_attributes(qt_, window_), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
-    pyonproto::Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
-        qt_, xcb_get_property(qt_, 0, window_, stateAtom_, stateAtom_, 0, 2), nullptr));
-    return state && state->format == 32 && xcb_get_property_value_length(state.get()) >= 4 &&
-           *static_cast<const uint32_t*>(xcb_get_property_value(state.get())) == 1;
+    const std::vector<uint32_t> state = readWords(qt_, window_, stateAtom_, stateAtom_, 2);
+    return !state.empty() && state[0] == 1;
 }
 
 }  // namespace pyon::x11

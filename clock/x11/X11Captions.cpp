@@ -18,7 +18,9 @@
 #include <tuple>
 #include <vector>
 
+#include "ReplyLengths.h"
 #include "pyonproto.h"
+#include "x11/PropertyReads.h"
 
 namespace pyon::x11 {
 
@@ -41,11 +43,7 @@ constexpr uint32_t kMaxCaptionBytes = 65536;
 
 std::vector<uint32_t> words(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
                             uint32_t maxWords = 64) {
-    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxWords), nullptr));
-    if (!r || r->format != 32) return {};
-    auto* data = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
-    return std::vector<uint32_t>(data, data + xcb_get_property_value_length(r.get()) / 4);
+    return readWords(c, w, property, XCB_GET_PROPERTY_TYPE_ANY, maxWords);
 }
 
 bool contains(const std::vector<uint32_t>& v, uint32_t x) {
@@ -224,23 +222,25 @@ CaptionStyle X11Captions::style(WindowId window) {
     s.caption = e->top > e->left && e->top > e->right;
     auto allowedCookie = xcb_get_property(c_, 0, window, a_->allowed, XCB_ATOM_ATOM, 0, 64);
     auto typeCookie = xcb_get_property(c_, 0, window, a_->type, XCB_ATOM_ATOM, 0, 16);
-    auto transientCookie = xcb_icccm_get_wm_transient_for(c_, window);
-    auto hintsCookie = xcb_icccm_get_wm_normal_hints(c_, window);
+    auto transientCookie =
+        xcb_get_property(c_, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
+    auto hintsCookie = xcb_get_property(c_, 0, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                        XCB_ATOM_WM_SIZE_HINTS, 0, sizeof(xcb_size_hints_t) / 4);
 
-    std::vector<uint32_t> allowed, types;
-    for (auto [cookie, into] : {std::pair{allowedCookie, &allowed}, {typeCookie, &types}}) {
+    std::vector<uint32_t> allowed, types, transientFor, sizeHints;
+    for (auto [cookie, into] : {std::pair{allowedCookie, &allowed},
+                                {typeCookie, &types},
+                                {transientCookie, &transientFor},
+                                {hintsCookie, &sizeHints}}) {
         Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c_, cookie, nullptr));
-        if (r && r->format == 32) {
-            auto* data = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
-            into->assign(data, data + xcb_get_property_value_length(r.get()) / 4);
-        }
+        *into = wordsOf(r.get());
     }
-    xcb_window_t transientFor = 0;
-    const bool transient =
-        xcb_icccm_get_wm_transient_for_reply(c_, transientCookie, &transientFor, nullptr) &&
-        transientFor != 0;
+    const bool transient = !transientFor.empty() && transientFor[0] != 0;
+    // The size hints' words in the order of the structure; older programs write fewer.
     xcb_size_hints_t hints{};
-    const bool haveHints = xcb_icccm_get_wm_normal_hints_reply(c_, hintsCookie, &hints, nullptr);
+    const bool haveHints = !sizeHints.empty();
+    std::copy_n(sizeHints.begin(), std::min(sizeHints.size(), sizeof hints / 4),
+                reinterpret_cast<uint32_t*>(&hints));
     const bool fixedSize = haveHints && (hints.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) &&
                            (hints.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) &&
                            hints.min_width == hints.max_width &&
@@ -270,18 +270,17 @@ Caption X11Captions::caption(WindowId window) {
                                        0, kMaxCaptionBytes / 4);
     Reply<xcb_get_property_reply_t> net(xcb_get_property_reply(c_, netCookie, nullptr));
     Reply<xcb_get_property_reply_t> name(xcb_get_property_reply(c_, nameCookie, nullptr));
-    auto take = [&](const xcb_get_property_reply_t* r, int kind) {
+    auto take = [&](const PropertyText& text, int kind) {
         caption.kind = kind;
-        caption.encoding = r->type;
-        caption.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
-                                   xcb_get_property_value_length(r));
-        caption.text = r->type == a_->utf8 ? QString::fromUtf8(caption.bytes)
-                                           : QString::fromLatin1(caption.bytes);
+        caption.encoding = text.type;
+        caption.bytes = text.bytes;
+        caption.text = text.type == a_->utf8 ? QString::fromUtf8(caption.bytes)
+                                             : QString::fromLatin1(caption.bytes);
     };
-    if (net && net->type != XCB_NONE && net->format == 8)
-        take(net.get(), kNetWmName);
-    else if (name && name->type != XCB_NONE && name->format == 8)
-        take(name.get(), kWmName);
+    if (const auto text = textOf(net.get()))
+        take(*text, kNetWmName);
+    else if (const auto text = textOf(name.get()))
+        take(*text, kWmName);
     return caption;
 }
 
@@ -311,15 +310,9 @@ const QFont& X11Captions::captionFont() {
     if (c_ != nullptr) {
         const std::vector<uint32_t> check = words(c_, root_, a_->supportingCheck, 1);
         if (!check.empty()) {
-            Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-                c_,
-                xcb_get_property(c_, 0, check[0], a_->netName, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-                nullptr));
-            if (r)
-                manager =
-                    QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(r.get())),
-                                      xcb_get_property_value_length(r.get()))
-                        .toLower();
+            if (const auto name =
+                    readText(c_, check[0], a_->netName, XCB_GET_PROPERTY_TYPE_ANY, 256))
+                manager = QString::fromUtf8(name->bytes).toLower();
         }
     }
     if (manager.contains(u"openbox")) {
@@ -365,8 +358,9 @@ int X11Captions::buttonsLeft(WindowId window, int barHeight) {
             Reply<xcb_query_tree_reply_t> t(
                 xcb_query_tree_reply(c_, xcb_query_tree(c_, parent), nullptr));
             if (!t) continue;
-            const xcb_window_t* kids = xcb_query_tree_children(t.get());
-            const int n = xcb_query_tree_children_length(t.get());
+            const auto listed = pyonproto::treeChildren(t.get());
+            const xcb_window_t* kids = listed.data();
+            const int n = int(listed.size());
             std::vector<xcb_get_window_attributes_cookie_t> attrs;
             std::vector<xcb_get_geometry_cookie_t> geoms;
             for (int i = 0; i < n; ++i) {

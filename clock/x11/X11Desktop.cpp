@@ -105,8 +105,7 @@ X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
     c_ = x11->connection();
     if (c_ == nullptr) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    pyonproto::internAtoms(c_, {{&stacking_, "_NET_CLIENT_LIST_STACKING"},
-                                {&wmState_, "WM_STATE"},
+    pyonproto::internAtoms(c_, {{&wmState_, "WM_STATE"},
                                 {&netWmState_, "_NET_WM_STATE"},
                                 {&netWmStateAbove_, "_NET_WM_STATE_ABOVE"}});
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -143,10 +142,14 @@ WindowId X11Desktop::topWindow() {
     // The order is read from the root's children, so their changes are the news.
     if (stackingMask_ == 0) watchStacking(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     takeStackingNews(false);
-    if (!stackingKnown_) {
-        top_ = readTopWindow();
-        stackingKnown_ = stackingMask_ != 0;
+    if (stackingMask_ == 0) {
+        // No connection for the news: the order is read whole at every look.
+        RootStacking now;
+        now.read(c_, root_);
+        return topOf(now);
     }
+    if (!stacking_.known()) stacking_.read(watch_, root_);
+    if (stacking_.takeChanged()) top_ = topOf(stacking_);
     return top_;
 }
 
@@ -161,7 +164,7 @@ void X11Desktop::watchStacking(uint32_t mask) {
     Reply<xcb_get_input_focus_reply_t>(
         xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
     stackingMask_ = mask;
-    stackingKnown_ = false;
+    stacking_.forget();
     // What arrives later wakes the event loop, which reads it; the replies waited for on
     // watch_ may have read news too, which the next look finds in the connection's queue.
     if (!watchReadable_) {
@@ -179,22 +182,19 @@ void X11Desktop::takeStackingNews(bool fromSocket) {
         // A broken connection stays readable; it is opened again at the next look.
         if (watchReadable_) watchReadable_->setEnabled(false);
         stackingMask_ = 0;
-        stackingKnown_ = false;
+        stacking_.forget();
         return;
     }
     auto next = [&] {
         return fromSocket ? xcb_poll_for_event(watch_) : xcb_poll_for_queued_event(watch_);
     };
-    while (pyonproto::Event e{next()}) {
-        const uint8_t type = e->response_type & 0x7f;
-        if (type == XCB_PROPERTY_NOTIFY) {
-            if (reinterpret_cast<const xcb_property_notify_event_t*>(e.get())->atom == stacking_)
-                stackingKnown_ = false;
-        } else if (type != 0) {
-            // A child of the root restacked, mapped, unmapped, created or destroyed.
-            stackingKnown_ = false;
-        }
-    }
+    while (pyonproto::Event e{next()}) takeStackingEvent(e.get());
+}
+
+void X11Desktop::takeStackingEvent(const xcb_generic_event_t* event) {
+    // An error (a window gone before a question about it) tells nothing of the order.
+    if (stackingMask_ == 0 || (event->response_type & 0x7f) == 0) return;
+    stacking_.apply(event);  // what it cannot place has the order read whole again
 }
 
 void X11Desktop::raiseWithoutActivating(WindowId window) {
@@ -482,7 +482,10 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
         // Each notification that arrived is a reason to look again; without one, wait for
         // the next, within what is left of the bound.
         bool notified = false;
-        while (pyonproto::Event e{xcb_poll_for_event(watch_)}) notified = true;
+        while (pyonproto::Event e{xcb_poll_for_event(watch_)}) {
+            takeStackingEvent(e.get());
+            notified = true;
+        }
         const qint64 left = kMoveTimeoutMs - t.elapsed();
         if (left <= 0) break;
         if (notified) continue;
@@ -490,16 +493,14 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
         if (poll(&fd, 1, int(left)) <= 0) break;
         if (xcb_connection_has_error(watch_) != 0) break;
     }
-    // Back to only what the stacking order needs; the notifications taken here may have
-    // told of its changes too, so it is read afresh.
+    // Back to only what the stacking order needs; the notifications taken here tell of its
+    // changes too.
     const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &stackingMask_);
     xcb_change_window_attributes(watch_, window, XCB_CW_EVENT_MASK, &none);
     Reply<xcb_get_input_focus_reply_t>(
         xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
-    while (pyonproto::Event e{xcb_poll_for_event(watch_)}) {
-    }
-    stackingKnown_ = false;
+    while (pyonproto::Event e{xcb_poll_for_event(watch_)}) takeStackingEvent(e.get());
     // What the server told the clock's own connection of the move (the Expose of the
     // window back in its place above all) has arrived before the caller lets events run.
     sync();

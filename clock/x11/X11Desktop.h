@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/Desktop.h"
+#include "x11/RootStacking.h"
 
 class QSocketNotifier;
 
@@ -36,10 +37,12 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // The client at the top of the stacking order, judged from the order of the root's
     // children as the server keeps it (a window manager's list may be stale or in another
     // order): the topmost mapped one that holds a client, a frame standing for the client
-    // inside it; override-redirect windows (menus, tooltips) are not clients. Read again
-    // only after the root told that a child of it was restacked, mapped, unmapped, created
-    // or destroyed. The root's news is heard by the event loop, so a tick that finds none
-    // makes no system call.
+    // inside it; override-redirect windows (menus, tooltips) are not clients. The order is
+    // read whole once, then kept from the root's news of its children (restacked, mapped,
+    // unmapped, created, destroyed, reparented), read whole again only when news cannot be
+    // placed in it. The news is heard by the event loop, so a tick that finds none makes
+    // no system call, and a change of the order costs no round trip while the client
+    // inside each frame above is known.
     WindowId topWindow() override;
     // Back on top of its siblings; X never activates or focuses a window it raises.
     void raiseWithoutActivating(WindowId window) override;
@@ -104,16 +107,19 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     template <typename Done>
     void moveAndWait(WindowId window, QPoint to, Done done);
     bool openWatch();
-    WindowId readTopWindow();  // a few round trips
+    // The top as `stacking` has it: a round trip for each mapped window above the top
+    // whose client is not known yet.
+    WindowId topOf(RootStacking& stacking);
     // Offers the window manager no way to focus the clock (WM_TAKE_FOCUS) and a user time
     // of 0 for its first map; asks compositors for no shadow.
     void prepareForManagers(WindowId window);
-    bool holdsClient(xcb_window_t window, int depth, xcb_window_t* client);
     bool managed(WindowId window);  // a window manager has taken the window on
     void watchStacking(uint32_t mask);
     // What the root told since the last look, without waiting: from what watch_ has
     // already read, and with `fromSocket` also from what waits unread on its socket.
     void takeStackingNews(bool fromSocket);
+    // One event of watch_'s, into the stacking order while it is watched.
+    void takeStackingEvent(const xcb_generic_event_t* event);
     // The rows [top, end) from the first to the last in which the top left width x height
     // of `image` differs from what `window` shows from the last put (all of them when the
     // window may show something else; none when it shows the same), which the image's
@@ -130,7 +136,6 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     xcb_window_t gcWindow_ = 0;
     QSize gcClip_;  // the rectangle the GC draws into, from the window's corner
     uint8_t depth_ = 0;
-    xcb_atom_t stacking_ = XCB_NONE;
     xcb_atom_t wmState_ = XCB_NONE;
     xcb_atom_t netWmState_ = XCB_NONE;
     xcb_atom_t netWmStateAbove_ = XCB_NONE;
@@ -139,9 +144,10 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // Tells when watch_'s socket has something to read, while the stacking order is watched.
     std::unique_ptr<QSocketNotifier> watchReadable_;
     bool aside_ = false;
-    // The stacking order as last read, and what watch_ has asked the root to tell of it.
+    // What watch_ has asked the root to tell of its children, the stacking order kept from
+    // it, and the top as last worked out from that.
     uint32_t stackingMask_ = 0;
-    bool stackingKnown_ = false;
+    RootStacking stacking_;
     WindowId top_ = 0;
     // The window that shows the pixels of the last putImage, while nothing else drew on it;
     // that image's pixels and size, and whether onWindow_ holds a copy of them (let go

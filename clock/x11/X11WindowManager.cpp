@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pyonproto.h"
+#include "x11/PropertyReads.h"
 #include "x11/X11Desktop.h"
 
 namespace pyon::x11 {
@@ -21,11 +22,7 @@ constexpr uint32_t kStateAdd = 1;
 constexpr int kFrameDepth = 3;
 
 std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
-    pyonproto::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
-    if (!r || r->format != 32 || r->type != XCB_ATOM_ATOM) return {};
-    auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
-    return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(r.get()) / 4);
+    return readWords(c, window, property, XCB_ATOM_ATOM, 1024);
 }
 
 void setAtomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
@@ -50,7 +47,9 @@ void X11Desktop::prepareForManagers(WindowId window) {
     offered.erase(std::remove(offered.begin(), offered.end(), takeFocus), offered.end());
     setAtomList(c_, window, protocols, offered);
     xcb_icccm_wm_hints_t hints{};
-    xcb_icccm_get_wm_hints_reply(c_, xcb_icccm_get_wm_hints(c_, window), &hints, nullptr);
+    const std::vector<uint32_t> had =
+        readWords(c_, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, sizeof hints / 4);
+    std::copy(had.begin(), had.end(), reinterpret_cast<uint32_t*>(&hints));
     xcb_icccm_wm_hints_set_input(&hints, 0);
     xcb_icccm_set_wm_hints(c_, window, &hints);
     // A user time of 0 asks the window manager not to activate the window when it maps.
@@ -59,11 +58,7 @@ void X11Desktop::prepareForManagers(WindowId window) {
     setCardinal(c_, window, "_COMPTON_SHADOW", 0);
 }
 
-bool X11Desktop::managed(WindowId window) {
-    pyonproto::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, window, wmState_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
-    return r && r->type != XCB_NONE;
-}
+bool X11Desktop::managed(WindowId window) { return clientInside(c_, wmState_, window, 0) != 0; }
 
 void X11Desktop::setKeepAbove(WindowId window, bool above) {
     if (c_ == nullptr) return;
@@ -121,47 +116,16 @@ bool X11Desktop::setShape(WindowId window, const QRegion* region) {
     return true;
 }
 
-bool X11Desktop::holdsClient(xcb_window_t window, int depth, xcb_window_t* client) {
-    pyonproto::Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, window, wmState_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
-    if (state && state->type != XCB_NONE) {
-        *client = window;
-        return true;
-    }
-    if (depth == 0) return false;
-    pyonproto::Reply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
-    if (!tree) return false;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i)
-        if (holdsClient(children[i], depth - 1, client)) return true;
-    return false;
-}
-
-WindowId X11Desktop::readTopWindow() {
-    // The server's own order, bottom first.
-    pyonproto::Reply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
-    if (!tree) return 0;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int n = xcb_query_tree_children_length(tree.get());
-    std::vector<xcb_get_window_attributes_cookie_t> asked;
-    asked.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) asked.push_back(xcb_get_window_attributes(c_, children[i]));
-    std::vector<bool> candidate(size_t(n), false);
-    for (int i = 0; i < n; ++i) {
-        pyonproto::Reply<xcb_get_window_attributes_reply_t> a(
-            xcb_get_window_attributes_reply(c_, asked[size_t(i)], nullptr));
-        candidate[size_t(i)] = a && a->map_state == XCB_MAP_STATE_VIEWABLE && !a->override_redirect;
-    }
+WindowId X11Desktop::topOf(RootStacking& stacking) {
     // A window manager's windows of its own hold no client and do not count; without a
     // window manager no window holds one, and the topmost mapped window is the top.
     WindowId topmost = 0;
-    for (int i = n - 1; i >= 0; --i) {
-        if (!candidate[size_t(i)]) continue;
-        if (topmost == 0) topmost = children[i];
-        xcb_window_t client = 0;
-        if (holdsClient(children[i], kFrameDepth, &client)) return client;
+    auto& children = stacking.children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (!child->mapped || child->overrideRedirect) continue;
+        if (topmost == 0) topmost = child->id;
+        if (child->client == 0) child->client = clientInside(c_, wmState_, child->id, kFrameDepth);
+        if (child->client != 0) return child->client;
     }
     return topmost;
 }

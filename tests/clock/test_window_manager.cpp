@@ -7,7 +7,9 @@
 #include <QtTest>
 
 #include "DesktopProbe.h"
+#include "ReplyLengths.h"
 #include "x11/ManagerWatch.h"
+#include "x11/X11Desktop.h"
 
 namespace {
 
@@ -79,6 +81,71 @@ QString WhatIsWrong(DesktopProbe& x, uint32_t id) {
     return {};
 }
 
+// Another program's windows, on a connection of their own.
+class OtherWindows {
+  public:
+    OtherWindows() : c(xcb_connect(nullptr, nullptr)) {
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    }
+    ~OtherWindows() { xcb_disconnect(c); }
+    xcb_window_t map(QRect r, xcb_window_t parent = 0, bool overrideRedirect = false) {
+        const xcb_window_t w = xcb_generate_id(c);
+        const uint32_t values[] = {0x808080, overrideRedirect ? 1u : 0u};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent != 0 ? parent : root, int16_t(r.x()),
+                          int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, w);
+        sync();
+        return w;
+    }
+    void stack(xcb_window_t w, uint32_t mode, xcb_window_t sibling = 0) {
+        if (sibling != 0) {
+            const uint32_t values[] = {sibling, mode};
+            xcb_configure_window(c, w, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                                 values);
+        } else {
+            xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+        }
+        sync();
+    }
+    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+    // The top as the whole order read afresh shows it: the topmost mapped window that is
+    // not override-redirect, or the client (the window with WM_STATE) inside the topmost
+    // frame that holds one.
+    xcb_window_t topByTheWholeOrder() {
+        const xcb_atom_t wmState = pyonproto::internAtom(c, "WM_STATE");
+        auto clientIn = [&](auto& self, xcb_window_t w, int depth) -> xcb_window_t {
+            pyonproto::Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, w, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+            if (state && state->type != XCB_NONE) return w;
+            if (depth == 0) return 0;
+            pyonproto::Reply<xcb_query_tree_reply_t> t(
+                xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+            const auto kids = pyonproto::treeChildren(t.get());
+            for (auto k = kids.rbegin(); k != kids.rend(); ++k)
+                if (xcb_window_t found = self(self, *k, depth - 1)) return found;
+            return 0;
+        };
+        pyonproto::Reply<xcb_query_tree_reply_t> t(
+            xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+        const auto kids = pyonproto::treeChildren(t.get());
+        xcb_window_t topmost = 0;
+        for (auto k = kids.rbegin(); k != kids.rend(); ++k) {
+            pyonproto::Reply<xcb_get_window_attributes_reply_t> a(
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *k), nullptr));
+            if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE || a->override_redirect) continue;
+            if (topmost == 0) topmost = *k;
+            if (xcb_window_t client = clientIn(clientIn, *k, 3)) return client;
+        }
+        return topmost;
+    }
+
+    xcb_connection_t* c;
+    xcb_window_t root;
+};
+
 bool Settles(DesktopProbe& x, uint32_t id, QString& wrong) {
     return waitFor([&] { return (wrong = WhatIsWrong(x, id)).isEmpty(); }, 8000);
 }
@@ -139,6 +206,80 @@ class WindowManagerTest : public QObject {
             },
             5000));
         QVERIFY2(Settles(x, id, wrong), qPrintable(wrong));
+    }
+
+    // Keeping in front reads the stacking order whole once, then keeps it from the root's
+    // news. Through restacks (above a sibling, to the bottom, a circulation), a menu mapped
+    // over everything, windows unmapped and destroyed, a window inside another, then a
+    // window manager started later that puts every window into a frame of its own, a
+    // managed window destroyed and the manager replaced, the top it answers is the one
+    // the whole order read afresh shows, and the window expected.
+    void topWindowKeptFromTheNewsAgreesWithTheWholeOrder() {
+        pyon::x11::X11Desktop desktop;
+        OtherWindows x;
+        QString wrong;
+        // Both the whole order and the kept one have `want` (any client, for 0) on top.
+        auto topIs = [&](xcb_window_t want, const std::vector<xcb_window_t>& clients = {}) {
+            return waitFor(
+                [&] {
+                    const xcb_window_t whole = x.topByTheWholeOrder(), kept = desktop.topWindow();
+                    wrong = QStringLiteral("the whole order's top 0x%1, the kept one's 0x%2")
+                                .arg(whole, 0, 16)
+                                .arg(kept, 0, 16);
+                    const bool expected = want != 0 ? whole == want
+                                                    : std::find(clients.begin(), clients.end(),
+                                                                whole) != clients.end();
+                    return expected && kept == whole;
+                },
+                5000);
+        };
+        const xcb_window_t a = x.map(QRect(10, 10, 200, 150));
+        const xcb_window_t b = x.map(QRect(60, 40, 200, 150));
+        const xcb_window_t c = x.map(QRect(110, 70, 200, 150));
+        QVERIFY2(topIs(c), qPrintable("the last mapped: " + wrong));
+        x.stack(a, XCB_STACK_MODE_ABOVE);
+        QVERIFY2(topIs(a), qPrintable("raised: " + wrong));
+        x.stack(b, XCB_STACK_MODE_ABOVE, c);  // bottom first: c b a
+        x.stack(a, XCB_STACK_MODE_BELOW);     // a c b
+        QVERIFY2(topIs(b), qPrintable("above a sibling, the top lowered: " + wrong));
+        xcb_circulate_window(x.c, XCB_CIRCULATE_RAISE_LOWEST, x.root);  // c b a
+        x.sync();
+        QVERIFY2(topIs(a), qPrintable("circulated: " + wrong));
+        const xcb_window_t menu = x.map(QRect(0, 0, 50, 50), 0, true);
+        QVERIFY2(topIs(a), qPrintable("a menu over it: " + wrong));
+        xcb_unmap_window(x.c, a);
+        x.sync();
+        QVERIFY2(topIs(b), qPrintable("the top unmapped: " + wrong));
+        xcb_destroy_window(x.c, b);
+        x.sync();
+        QVERIFY2(topIs(c), qPrintable("the top destroyed: " + wrong));
+        x.map(QRect(5, 5, 20, 20), c);
+        xcb_map_window(x.c, a);
+        x.sync();
+        QVERIFY2(topIs(a), qPrintable("mapped again, over a window's own child: " + wrong));
+        xcb_destroy_window(x.c, menu);
+        x.sync();
+
+        DesktopProbe probe;
+        Openbox openbox;
+        openbox.start();
+        QVERIFY(waitFor([&] { return ManagerCheck(probe, Root()) != 0; }, 5000));
+        QVERIFY2(topIs(0, {a, c}), qPrintable("framed by a manager started later: " + wrong));
+        desktop.raiseWithoutActivating(c);
+        QVERIFY2(topIs(c), qPrintable("raised through the manager: " + wrong));
+        desktop.raiseWithoutActivating(a);
+        QVERIFY2(topIs(a), qPrintable("the other raised: " + wrong));
+        xcb_destroy_window(x.c, a);
+        x.sync();
+        QVERIFY2(topIs(c), qPrintable("a managed window destroyed: " + wrong));
+        const xcb_window_t d = x.map(QRect(300, 200, 100, 100));
+        QVERIFY2(topIs(d), qPrintable("a new window managed: " + wrong));
+
+        Openbox second;
+        second.start(true);
+        QVERIFY2(topIs(0, {c, d}), qPrintable("the manager replaced: " + wrong));
+        desktop.raiseWithoutActivating(c);
+        QVERIFY2(topIs(c), qPrintable("raised under the new manager: " + wrong));
     }
 
     // Inside this program: a manager announcing itself on the root (a check window that

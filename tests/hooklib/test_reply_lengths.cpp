@@ -6,13 +6,14 @@
 #include "ReplyLengths.h"
 #include "WindowFrame.h"
 #include "pyonproto.h"
+#include "x11/PropertyReads.h"
 
 using namespace fakex;
 
 class ReplyLengthsTest : public QObject {
     Q_OBJECT
   private slots:
-    void propertyValueBytes_data() {
+    void propertyValue_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<uint>("valueLen");
         QTest::addColumn<int>("bytesSent");
@@ -26,7 +27,7 @@ class ReplyLengthsTest : public QObject {
         QTest::newRow("unknown format") << 7 << 1u << 4 << 0u;
         QTest::newRow("no format") << 0 << 0u << 0 << 0u;
     }
-    void propertyValueBytes() {
+    void propertyValue() {
         QFETCH(int, format);
         QFETCH(uint, valueLen);
         QFETCH(int, bytesSent);
@@ -35,7 +36,10 @@ class ReplyLengthsTest : public QObject {
             PropertyReply(uint8_t(format), XCB_ATOM_STRING, valueLen, std::string(bytesSent, 'v'));
         xcb_get_property_reply_t reply;
         std::memcpy(&reply, r.data(), sizeof reply);
-        QCOMPARE(pyonproto::propertyValueBytes(&reply), expected);
+        const pyonproto::PropertyValue value = pyonproto::propertyValue(&reply);
+        QCOMPARE(uint(value.bytes.size()), expected);
+        // A value that is not whole is no value at all.
+        QCOMPARE(value.present(), expected != 0);
     }
 
     // A WM_CLASS that claims more bytes than it holds is no class: the window is not found,
@@ -109,6 +113,54 @@ class ReplyLengthsTest : public QObject {
                        PropertyReply(32, 41, 1, std::string(4, '\1')),
                        PropertyReply(32, XCB_ATOM_CARDINAL, 4, std::string(4, '\0'))});
         QCOMPARE(pyonhook::hasFrame(server.connection(), atoms, 0x200), std::optional<bool>(true));
+    }
+
+    // The clock's own readers (captions, keeping in front, the window manager's check, one
+    // clock per profile) take a value only when the reply holds all it claims.
+    void clockReadersTakeOnlyWholeValues_data() {
+        QTest::addColumn<uint>("valueLen");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("honest") << 2u << true;
+        QTest::newRow("claims a word more") << 3u << false;
+        QTest::newRow("claims 64 words") << 64u << false;
+        QTest::newRow("wraps when multiplied") << 0x40000002u << false;
+    }
+    void clockReadersTakeOnlyWholeValues() {
+        QFETCH(uint, valueLen);
+        QFETCH(bool, taken);
+        std::string two(8, '\0');
+        Put32(two, 0, 7);
+        Put32(two, 4, 9);
+        {
+            Server server({PropertyReply(32, XCB_ATOM_ATOM, valueLen, two)});
+            const auto words = pyon::x11::readWords(server.connection(), 0x200, 70, XCB_ATOM_ATOM);
+            QCOMPARE(words, taken ? std::vector<uint32_t>({7, 9}) : std::vector<uint32_t>());
+        }
+        {
+            // Bytes, for a string: a count as large as the words' claims more than is sent.
+            const uint32_t bytes = valueLen > 0xffff ? valueLen : valueLen * 4;
+            Server server({PropertyReply(8, XCB_ATOM_STRING, bytes, "Editor\0\0")});
+            const auto text = pyon::x11::readText(server.connection(), 0x200, XCB_ATOM_WM_NAME);
+            QCOMPARE(text.has_value(), taken);
+            if (taken) QCOMPARE(text->bytes, QByteArray("Editor\0\0", 8));
+        }
+    }
+
+    // The client inside a frame, looked for in a tree that claims more children than it
+    // lists: none is taken, where reading on found one past the reply.
+    void clientInsideATreeClaimingMore_data() {
+        QTest::addColumn<int>("claimed");
+        QTest::addColumn<uint>("client");
+        QTest::newRow("honest") << 1 << 0x201u;
+        QTest::newRow("claims 5000") << 5000 << 0u;
+    }
+    void clientInsideATreeClaimingMore() {
+        QFETCH(int, claimed);
+        QFETCH(uint, client);
+        Server server({PropertyReply(0, XCB_NONE, 0, ""),
+                       QueryTreeReply({0x201}, uint16_t(claimed)),
+                       PropertyReply(32, 41, 2, std::string(8, '\1'))});
+        QCOMPARE(uint(pyon::x11::clientInside(server.connection(), 41, 0x200, 2)), client);
     }
 };
 
