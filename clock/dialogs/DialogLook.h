@@ -21,7 +21,12 @@ QFont dialogFont(double points, bool bold);
 // `height` (twips) are the area the controls are laid out in.
 void applyDialogLook(QWidget* dialog, int width, int height);
 
-// Centres the window on its screen: (screen size - window size) / 2.
+// The monitor the dialogs open on: the one that holds the middle of the clock window, the
+// first owner of `widget` (else the one nearest it); the primary for a widget of no owner.
+// Empty without a screen.
+QRect clockMonitor(const QWidget* widget);
+
+// Centres the window on the clock's monitor: (monitor size - window size) / 2.
 void centreOnScreen(QWidget* window);
 
 // A message box with an OK button only and no icon.
