@@ -66,6 +66,12 @@ void Clock::requestRepaint() {
 }
 
 void Clock::monitorsChanged() {
+    // Not while a composition has the window stepped aside: it would go back to its old
+    // place after.
+    if (!rules_.PaintAllowed) {
+        QTimer::singleShot(100, &context_, [this] { monitorsChanged(); });
+        return;
+    }
     if (rules_.keepOnAMonitor()) requestRepaint();
 }
 
