@@ -70,8 +70,14 @@ void centreOnScreen(QWidget* window) {
                  screen.y() + (screen.height() - size.height()) / 2);
 }
 
+void CentredMessageBox::showEvent(QShowEvent* event) {
+    // Its size is known from here on, and it is not mapped yet.
+    QMessageBox::showEvent(event);
+    centreOnScreen(this);
+}
+
 void showMessage(QWidget* parent, const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    CentredMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }
 

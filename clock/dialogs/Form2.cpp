@@ -44,9 +44,9 @@ QPalette dialogPalette(QPalette palette) {
 }
 
 bool askToQuit(QWidget* parent) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("終了の確認"),
-                    QStringLiteral("終了してもよろしいですか？"),
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    CentredMessageBox box(QMessageBox::Question, QStringLiteral("終了の確認"),
+                          QStringLiteral("終了してもよろしいですか？"),
+                          QMessageBox::Yes | QMessageBox::No, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
     return box.exec() == QMessageBox::Yes;

@@ -235,46 +235,43 @@ class MonitorLayoutsTest : public QObject {
     // monitor that holds the clock's middle; "場所を保存(&P)" stores the place counted
     // from the primary's corner.
     void dialogsOpenOnTheClocksMonitor() {
-        if (qEnvironmentVariable("PYON_SESSION_WM") == QStringLiteral("none"))
-            QSKIP("the keyboard works the dialogs where a window manager gives them the focus");
         QVERIFY(setLayout(parseLayout(kPrimaryRight)));
         DesktopProbe x;
-        ClockProcess clock(profileAt("PositionLeft=-15000\r\nPositionTop=4500\r\n"));
-        const uint32_t id = waitForClockAt(x, QPoint(280, 300));
+        ClockProcess clock(profileAt("PositionLeft=-18000\r\nPositionTop=4500\r\n"));
+        const uint32_t id = waitForClockAt(x, QPoint(80, 300));
         QVERIFY(id != 0);
-        const QPoint left(640, 400);  // the left monitor's centre
+        // The left monitor's centre; the help window opened there leaves the clock uncovered.
+        const QPoint left(640, 400);
         auto openSettings = [&] {
             const QPoint middle = x.origin(id) + QPoint(52, 49);
             if (!Xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y()),
                           "click", "3"}))
                 return uint32_t(0);
             const uint32_t dialog = waitForTitle(QStringLiteral("ぴょんぴょん時計の設定"));
-            waitFor([&] { return x.activeWindow() == dialog; }, 5000);
+            // Keys go to the dialog once it has the focus.
+            waitFor([&] { return x.focus() == dialog || x.activeWindow() == dialog; }, 5000);
             return dialog;
         };
         auto nearLeftCentre = [&](uint32_t w) {
             const QPoint d = centreOf(x, w) - left;
             return w != 0 && std::abs(d.x()) <= 32 && std::abs(d.y()) <= 32;
         };
-        const uint32_t dialog = openSettings();
-        QVERIFY(nearLeftCentre(dialog));
-        QVERIFY(keys(QStringLiteral("alt+e")));
-        const uint32_t question = waitForTitle(QStringLiteral("終了の確認"));
-        QVERIFY(nearLeftCentre(question));
-        QVERIFY(keys(QStringLiteral("alt+n")));
-        QVERIFY(waitFor([] { return FindByTitle(QStringLiteral("終了の確認")) == 0; }, 5000));
-
+        QVERIFY(nearLeftCentre(openSettings()));
         QVERIFY(keys(QStringLiteral("alt+p")));
         QVERIFY(waitFor(
             [&] {
                 return clock.profileBytes().contains(
-                    "PositionLeft=-15000\r\nPositionTop= 4500\r\n");
+                    "PositionLeft=-18000\r\nPositionTop= 4500\r\n");
             },
             5000));
-
         QVERIFY(keys(QStringLiteral("alt+h")));
-        const uint32_t help = waitForTitle(QStringLiteral("ぴょんぴょん時計のヘルプ"));
-        QVERIFY(nearLeftCentre(help));
+        QVERIFY(nearLeftCentre(waitForTitle(QStringLiteral("ぴょんぴょん時計のヘルプ"))));
+
+        QVERIFY(openSettings() != 0);
+        QVERIFY(keys(QStringLiteral("alt+e")));
+        QVERIFY(nearLeftCentre(waitForTitle(QStringLiteral("終了の確認"))));
+        QVERIFY(keys(QStringLiteral("alt+n")));
+        QVERIFY(waitFor([] { return FindByTitle(QStringLiteral("終了の確認")) == 0; }, 5000));
     }
 
     // Where windows cannot be cut out the clock captures what lies behind it: the root's
