@@ -65,6 +65,16 @@ void Clock::requestRepaint() {
         Qt::QueuedConnection);
 }
 
+void Clock::monitorsChanged() {
+    // Not while a composition has the window stepped aside: it would go back to its old
+    // place after.
+    if (!rules_.PaintAllowed) {
+        QTimer::singleShot(100, &context_, [this] { monitorsChanged(); });
+        return;
+    }
+    if (rules_.keepOnAMonitor()) requestRepaint();
+}
+
 void Clock::openSettingsDialog(QWidget& parent) {
     // The dialog is the clock's own and will be the active window, so the caption-bar
     // clock gives the caption back before it opens.
@@ -78,8 +88,9 @@ void Clock::openSettingsDialog(QWidget& parent) {
         [this] { return stage_.loadDance(); },
         program_.helpFile,
         window_.twipsPerPixel(),
-        // Where the window really is, whoever moved it last (the window manager too).
-        [this] { return window_.windowRect().topLeft(); },
+        // Where the window really is, whoever moved it last (the window manager too),
+        // counted from the primary monitor's corner as the stored places are.
+        [this] { return window_.windowRect().topLeft() - rules_.primaryCorner(); },
         // applySettings tells the library TopToWindow, with the rest of the new settings.
         {},
         [this](bool inFront) {

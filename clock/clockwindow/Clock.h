@@ -35,6 +35,9 @@ class Clock {
     void start();
     // A repaint request: the window was uncovered, or the watcher saw other windows change.
     void requestRepaint();
+    // The monitors changed: a clock left on none moves onto the nearest and is composed
+    // there. Nothing is written to the profile.
+    void monitorsChanged();
     // Sets Timer2 for the next firing of its beat at which a job can act; called again
     // whenever the settings may have changed.
     void scheduleTimer2();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dance/DancePlayer.h"
+#include "platform/Monitors.h"
 
 namespace pyon {
 namespace {
@@ -43,7 +44,9 @@ void ClockWindowRules::Load() {
     desktop_.raiseWithoutActivating(window_.clockWindow());
     desktop_.setKeepAbove(window_.clockWindow(), settings_.TopToWindow != kFalse);
     const double tpp = window_.twipsPerPixel();
-    window_.moveWindow(rounded(settings_.PositionLeft / tpp), rounded(settings_.PositionTop / tpp));
+    const QPoint corner = primaryCorner();
+    window_.moveWindow(corner.x() + rounded(settings_.PositionLeft / tpp),
+                       corner.y() + rounded(settings_.PositionTop / tpp));
     // The loader answers false only for a file of another version; either way a clock
     // without a loaded dance falls back on the built-in one.
     stage_.loadDance();
@@ -198,6 +201,19 @@ void ClockWindowRules::MouseMove(int buttons, int, double x, double y) {
 }
 
 void ClockWindowRules::pressStop() { stage_.pressStop(); }
+
+QPoint ClockWindowRules::primaryCorner() {
+    const QList<QRect> monitors = desktop_.monitors();
+    return monitors.isEmpty() ? QPoint() : monitors.first().topLeft();
+}
+
+bool ClockWindowRules::keepOnAMonitor() {
+    if (Dragging) return false;
+    const std::optional<QPoint> to = placeToBeSeen(window_.windowRect(), desktop_.monitors());
+    if (!to) return false;
+    window_.moveWindow(to->x(), to->y());
+    return true;
+}
 
 void ClockWindowRules::MouseUp(int button, int, double x, double y) {
     if (button != kLeftButton) return;

@@ -37,6 +37,11 @@ class ClockWindowRules {
     void MouseMove(int buttons, int shift, double x, double y);
     void MouseUp(int button, int shift, double x, double y);
     void pressStop();  // the STOP button
+    // The primary monitor's top-left, from which the stored places count.
+    QPoint primaryCorner();
+    // After the monitors changed: a window whose middle is on none of them moves the least
+    // distance that puts it wholly on the nearest; a drag is left alone. True when it moved.
+    bool keepOnAMonitor();
 
     // The state kept between ticks.
     bool TickBusy = false;

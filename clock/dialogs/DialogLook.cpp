@@ -6,6 +6,9 @@
 #include <QScreen>
 #include <QStringDecoder>
 #include <QWidget>
+#include <algorithm>
+
+#include "platform/Monitors.h"
 
 #include "platform/Twips.h"
 
@@ -52,18 +55,34 @@ void applyDialogLook(QWidget* dialog, int width, int height) {
     dialog->setFixedSize(width / tpp, height / tpp);
 }
 
+QRect clockMonitor(const QWidget* widget) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr) return {};
+    QList<QRect> monitors{primary->geometry()};
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s != primary) monitors << s->geometry();
+    const QWidget* owner = widget;
+    while (owner != nullptr && owner->parentWidget() != nullptr) owner = owner->parentWidget();
+    if (owner == nullptr || owner == widget) return monitors.first();
+    return monitors[std::max(0, nearestMonitor(middleOf(owner->geometry()), monitors))];
+}
+
 void centreOnScreen(QWidget* window) {
-    const QScreen* s =
-        window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (s == nullptr) return;
-    const QRect screen = s->geometry();
+    const QRect screen = clockMonitor(window);
+    if (screen.isEmpty()) return;
     const QSize size = window->frameGeometry().size();
     window->move(screen.x() + (screen.width() - size.width()) / 2,
                  screen.y() + (screen.height() - size.height()) / 2);
 }
 
+void CentredMessageBox::showEvent(QShowEvent* event) {
+    // Its size is known from here on, and it is not mapped yet.
+    QMessageBox::showEvent(event);
+    centreOnScreen(this);
+}
+
 void showMessage(QWidget* parent, const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    CentredMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }
 

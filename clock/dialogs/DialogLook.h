@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QMessageBox>
 #include <QRect>
 #include <QString>
 
@@ -24,10 +25,25 @@ QFont dialogFont(double points, bool bold);
 void applyDialogLook(QWidget* dialog);
 void applyDialogLook(QWidget* dialog, int width, int height);
 
-// Centres the window on its screen: (screen size - window size) / 2.
+// The monitor the dialogs open on: the one that holds the middle of the clock window, the
+// first owner of `widget` (else the one nearest it); the primary for a widget of no owner.
+// Empty without a screen.
+QRect clockMonitor(const QWidget* widget);
+
+// Centres the window on the clock's monitor: (monitor size - window size) / 2.
 void centreOnScreen(QWidget* window);
 
-// A message box with an OK button only and no icon.
+// A message box that opens centred on the clock's monitor (Qt would centre it over its
+// owner, allowing for a frame it guesses where the window manager has told of none).
+class CentredMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// A message box with an OK button only and no icon, centred on the clock's monitor.
 void showMessage(QWidget* parent, const QString& text, const QString& title);
 
 // A file system name (bytes) as shown: UTF-8 when it is valid UTF-8, otherwise read as

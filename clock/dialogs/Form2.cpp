@@ -2,14 +2,12 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 
 #include "dialogs/DialogLook.h"
@@ -47,9 +45,9 @@ QPalette greenControls(QPalette palette) {
 }
 
 bool askToQuit(QWidget* parent) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("終了の確認"),
-                    QStringLiteral("終了してもよろしいですか？"),
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    CentredMessageBox box(QMessageBox::Question, QStringLiteral("終了の確認"),
+                          QStringLiteral("終了してもよろしいですか？"),
+                          QMessageBox::Yes | QMessageBox::No, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
     return box.exec() == QMessageBox::Yes;
@@ -74,8 +72,8 @@ Form2::~Form2() = default;
 
 QRect Form2::designGeometry() const {
     const int tpp = links_.twipsPerPixel;
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect screenRect = s ? s->geometry() : QRect(0, 0, 1024, 768);
+    const QRect monitor = clockMonitor(this);
+    const QRect screenRect = monitor.isEmpty() ? QRect(0, 0, 1024, 768) : monitor;
     // Centred in twips, as the dialog always placed itself.
     const int left = (screenRect.width() * tpp - kDialogWidth) / 2;
     const int top = (screenRect.height() * tpp - kDialogHeight) / 2;
@@ -403,7 +401,8 @@ void Form2::Command5Click() {
 }
 
 void Form2::Command6Click() {
-    if (!HelpWindow::showFile(links_.helpFile, QStringLiteral("ぴょんぴょん時計のヘルプ")))
+    if (!HelpWindow::showFile(links_.helpFile, QStringLiteral("ぴょんぴょん時計のヘルプ"),
+                              clockMonitor(this)))
         showMessage(this, QStringLiteral("ヘルプファイルが読めないよ\n%1").arg(links_.helpFile),
                     QStringLiteral("ぴょんぴょんより"));
     done(QDialog::Rejected);

@@ -31,7 +31,8 @@ struct SettingsDialogLinks {
     std::function<bool()> loadDance;  // loads DncFile into the running clock's dance
     QString helpFile;                 // PYONCLOCK.HLP in the program's folder
     int twipsPerPixel = 15;
-    std::function<QPoint()> clockPlace;  // the clock window's top-left, in pixels
+    // The clock window's top-left in pixels, counted from the primary monitor's corner.
+    std::function<QPoint()> clockPlace;
     std::function<void(int16_t)> PyonSetTopMost;
     // Step 13 of a save: true keeps the clock above ordinary windows and raises it without
     // activating it; false makes it an ordinary window again.

@@ -69,9 +69,10 @@ Form5::Form5(Settings& settings, ProfileStore& profile, CompanionLink& companion
     connect(Setup, &QPushButton::clicked, this, &Form5::SetupClick);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 
-    // Opened at its designed place, not centred.
+    // Opened at its designed place, not centred: counted from the corner of the clock's
+    // monitor.
     const int tpp = dialogTwipsPerPixel(this);
-    move(1020 / tpp, 1140 / tpp);
+    move(clockMonitor(this).topLeft() + QPoint(1020 / tpp, 1140 / tpp));
 
     const WindowId companion = findCompanion(companions_);
     listing_ = std::make_unique<PatternListing>(

@@ -52,11 +52,14 @@ HelpWindow::HelpWindow() {
     resize(600, 560);
 }
 
-bool HelpWindow::showFile(const QString& file, const QString& caption) {
+bool HelpWindow::showFile(const QString& file, const QString& caption, const QRect& within) {
     const std::optional<QByteArray> bytes = readHelpFile(file);
     if (!bytes) return false;
-    if (!openWindow) openWindow = new HelpWindow;
+    const bool opening = !openWindow;
+    if (opening) openWindow = new HelpWindow;
     HelpWindow* w = openWindow;
+    // A window already open stays where the user has it.
+    if (opening && !within.isEmpty()) w->move(within.center() - w->rect().center());
     w->setWindowTitle(caption);
     w->browser_->setSearchPaths({QFileInfo(file).absolutePath()});
     // HTML is shown as such; a help file of plain text keeps its lines.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -15,8 +16,9 @@ class HelpWindow : public QWidget {
   public:
     // Shows `file` in the help window, opening the window or bringing it forward with the
     // file read afresh. False, with the window left as it was, when the file is missing,
-    // not a regular file or cannot be read.
-    static bool showFile(const QString& file, const QString& caption);
+    // not a regular file or cannot be read. A window opened here is centred on `within`
+    // when that is given (the monitor of the window it was asked from).
+    static bool showFile(const QString& file, const QString& caption, const QRect& within = {});
     // The open help window, or null.
     static HelpWindow* current();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -32,6 +33,8 @@ class Desktop {
     virtual bool moveTo(WindowId window, QPoint to) = 0;
     // Where the window's origin lies on the screen, as the server knows it.
     virtual QPoint origin(WindowId window) = 0;
+    // The monitors as they are now, the primary first; none where they are not known.
+    virtual QList<QRect> monitors() { return {}; }
 
     // For the capture of what lies beneath the window: moves it off `place` and returns
     // once the window manager has moved it (or a second has passed). A window not on the

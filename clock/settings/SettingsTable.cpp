@@ -10,12 +10,6 @@ namespace pyon {
 
 namespace {
 
-// A window left at or beyond the right or bottom edge (saved on a larger display)
-// is pulled back by about its own size (104 x 98 pixels are 1560 x 1470 twips), so it
-// comes up on the screen.
-constexpr int32_t kPullBackLeft = 1650;
-constexpr int32_t kPullBackTop = 1470;
-
 bool isPosition(SettingKind kind) {
     return kind == SettingKind::PositionLeft || kind == SettingKind::PositionTop;
 }
@@ -82,17 +76,13 @@ Settings loadSettings(ProfileReader& profile, std::optional<ScreenTwips> screen,
                 }
                 break;
             case SettingKind::PositionLeft:
-            case SettingKind::PositionTop: {
-                const bool left = entry.kind == SettingKind::PositionLeft;
-                int32_t& at = s.*entry.position;
-                at = parseRoundedPosition(
+            case SettingKind::PositionTop:
+                s.*entry.position = parseRoundedPosition(
                     profile.readText(entry.key, entry.defaultText, entry.capacity));
-                const int32_t edge = screen ? (left ? screen->width : screen->height) : 0;
-                if (screen && at >= edge) at = edge - (left ? kPullBackLeft : kPullBackTop);
                 break;
-            }
         }
     }
+    if (screen) placeOnScreen(s.PositionLeft, s.PositionTop, *screen);
     return s;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "settings/Settings.h"
+#include "settings/StartPlace.h"
 
 namespace pyon {
 
@@ -69,14 +70,9 @@ const SettingEntry& settingOf(int32_t Settings::*field);
 // The entry's value as the profile keeps it: texts as they are, numbers as " 20" or "-1".
 QByteArray settingText(const SettingEntry& entry, const Settings& settings);
 
-// The screen's size in twips, for pulling a stored position back onto the screen.
-struct ScreenTwips {
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
 // Loads the eighteen settings in the table's order. `onTopToWindow` is called as soon
-// as TopToWindow has been read. Without a screen size the clamp is left out.
+// as TopToWindow has been read. The places are put where the clock will stand on
+// `screen` (placeOnScreen); without a screen they stay as stored.
 Settings loadSettings(ProfileReader& profile, std::optional<ScreenTwips> screen,
                       const std::function<void(int16_t)>& onTopToWindow);
 

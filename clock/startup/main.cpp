@@ -15,6 +15,7 @@
 #include "platform/CanberraSound.h"
 #include "platform/ComPorts.h"
 #include "platform/HookLibrary.h"
+#include "platform/PixelScale.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QuitOnSignals.h"
 #include "platform/SystemTimeSource.h"
@@ -29,6 +30,7 @@
 #include "x11/ClockInstance.h"
 #include "x11/DisplayCheck.h"
 #include "x11/ManagerWatch.h"
+#include "x11/MonitorWatch.h"
 #include "x11/RepaintRequests.h"
 #include "x11/WindowWatch.h"
 #include "x11/X11Captions.h"
@@ -85,7 +87,11 @@ std::optional<ScreenTwips> primaryScreenTwips() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return std::nullopt;
     int tpp = twipsPerPixel(screen);
-    return ScreenTwips{screen->geometry().width() * tpp, screen->geometry().height() * tpp};
+    ScreenTwips twips{screen->geometry().width() * tpp, screen->geometry().height() * tpp, tpp};
+    // Every monitor counted from the primary's corner, as the stored places are.
+    const QList<QRect> monitors = x11::readMonitors(pictureScaleFor(screen->devicePixelRatio()));
+    for (const QRect& m : monitors) twips.monitors << m.translated(-monitors.first().topLeft());
+    return twips;
 }
 
 class RealStartup : public StartupPlatform {
@@ -127,6 +133,8 @@ class RealStartup : public StartupPlatform {
             [] { QCoreApplication::quit(); });
         clock.start();
         form.show();
+        // A monitor that goes, or moves, may leave the clock where nothing shows it.
+        x11::MonitorWatch monitors([&clock] { clock.monitorsChanged(); });
         // Ended by a signal, the clock still ends as when its window closes.
         QuitOnSignals quit;
         QApplication::exec();

@@ -19,8 +19,10 @@
 #include <cstring>
 
 #include "ReplyLengths.h"
+#include "platform/Monitors.h"
 #include "platform/PixelScale.h"
 #include "pyonproto.h"
+#include "x11/MonitorWatch.h"
 
 namespace pyon::x11 {
 namespace {
@@ -273,6 +275,14 @@ QPoint X11Desktop::origin(WindowId window) {
     return toLogical(deviceOrigin(window));
 }
 
+QList<QRect> X11Desktop::monitors() { return readMonitors(scale_); }
+
+QRect X11Desktop::rootRect() {
+    Reply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, root_), nullptr));
+    return g ? QRect(0, 0, g->width / scale_, g->height / scale_) : QRect();
+}
+
 bool X11Desktop::prepareGc(WindowId window) {
     if (gc_ == 0 || gcWindow_ != window) {
         if (gc_ != 0) xcb_free_gc(c_, gc_);
@@ -508,15 +518,22 @@ void X11Desktop::moveAndWait(WindowId window, QPoint to, Done done) {
 
 void X11Desktop::stepAside(WindowId window, QRect place) {
     if (c_ == nullptr || !viewable(window)) return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    int left = screen ? screen->virtualGeometry().right() + 1 : 1024;
-    // Window managers keep a tenth of a window on the screen, so a clock near the right
-    // edge would still cover its own place there: it steps aside to the left instead.
-    if (place.x() + 2 * place.width() > left) left = -place.width();
-    const QPoint from = deviceOrigin(window);
+    QPoint from = deviceOrigin(window);
     aside_ = true;
-    // The capture must not start before the window has left its place.
-    moveAndWait(window, toDevice(QPoint(left, place.y())), [&](QPoint now) { return now != from; });
+    const QRect covered = toDevice(place);
+    // Off every monitor and the root; a window manager that keeps a tenth of a window on
+    // a monitor pulls it back to the monitor's edge, and where that still covers the
+    // place the next way is tried.
+    for (const QPoint& at : asidePlaces(place, monitors(), rootRect())) {
+        QPoint now = from;
+        // The capture must not start before the window has left its place.
+        moveAndWait(window, toDevice(at), [&](QPoint origin) {
+            now = origin;
+            return origin != from;
+        });
+        if (now == from || !QRect(now, covered.size()).intersects(covered)) return;
+        from = now;
+    }
 }
 
 void X11Desktop::stepBack(WindowId window, QPoint place) {
@@ -541,13 +558,17 @@ void X11Desktop::waitForWindowsBeneath() {
 
 void X11Desktop::grab(QRect area, QImage& into) {
     QScreen* s = QGuiApplication::primaryScreen();
-    if (s == nullptr) return;
-    // Only the part on the screen can be captured.
-    const QRect part = area & s->virtualGeometry();
+    if (s == nullptr || c_ == nullptr) return;
+    // Only the part on the root window can be captured; Qt counts the capture's place
+    // from the corner of the screen it is asked of.
+    const QRect part = area & rootRect();
     if (part.isEmpty()) return;
+    const QPoint corner = s->geometry().topLeft() / scale_;
     // Qt answers in device pixels; the face is composed at 1x.
     const QImage shot = sampledDown(
-        s->grabWindow(0, part.x(), part.y(), part.width(), part.height()).toImage(), scale_);
+        s->grabWindow(0, part.x() - corner.x(), part.y() - corner.y(), part.width(), part.height())
+            .toImage(),
+        scale_);
     QPainter p(&into);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(part.topLeft() - area.topLeft(), shot.convertToFormat(QImage::Format_RGB32));

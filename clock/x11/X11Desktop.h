@@ -55,6 +55,7 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // the request carries its size too, as Qt's does.
     bool moveTo(WindowId window, QPoint to) override;
     QPoint origin(WindowId window) override;  // one round trip
+    QList<QRect> monitors() override;
     void stepAside(WindowId window, QRect place) override;
     void stepBack(WindowId window, QPoint place) override;
     // Between a step aside and the step back: the window stands away from its place.
@@ -100,6 +101,7 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // something else.
     QRect changedPart(WindowId window, const QImage& image, int width, int height);
     QPoint deviceOrigin(WindowId window);  // one round trip
+    QRect rootRect();                      // in logical pixels; one round trip
     void sync();  // a round trip: every event the server sent before it has arrived
     bool viewable(WindowId window);
     // Moves the window's origin to `to` and waits for the window manager to have moved

@@ -25,6 +25,7 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
     QStringList calls;
     pyon::WindowId top = 0x100;  // the clock itself is 0x100
     QRect rect{100, 60, 104, 98};
+    QList<QRect> monitorRects;  // the primary first; none: not known
     int interval = 500;
     bool danceLoads = false;
     bool shapes = false;  // whether the window can be shaped to its face
@@ -98,6 +99,7 @@ struct RecordingHost : pyon::ClockWindow, pyon::Desktop, pyon::ClockStage, pyon:
     bool setShape(pyon::WindowId, const QRegion*) override { return shapes; }
     bool moveTo(pyon::WindowId, QPoint) override { return false; }
     QPoint origin(pyon::WindowId) override { return rect.topLeft(); }
+    QList<QRect> monitors() override { return monitorRects; }
     void stepAside(pyon::WindowId, QRect place) override {
         // Aside, the window stands off the screen's right edge (1024 pixels wide).
         rect.moveLeft(1024);

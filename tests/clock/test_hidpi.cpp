@@ -39,7 +39,8 @@ constexpr QRgb kRabbitMagenta = 0xff00ff;
 const QByteArray kSettingsProfiles[] = {
     "",
     "[PYON PYON CLOCK]\r\nPositionLeft=3000\r\nPositionTop=3000\r\n",
-    "[PYON PYON CLOCK]\r\nPositionLeft=7000\r\nPositionTop=5000\r\nClockForm=1\r\n",
+    // Wholly on the screen at either scale (512 x 384 logical pixels at 2).
+    "[PYON PYON CLOCK]\r\nPositionLeft=6000\r\nPositionTop=4000\r\nClockForm=1\r\n",
 };
 std::map<QByteArray, QByteArray> settingsAt1x;
 

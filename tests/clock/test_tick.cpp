@@ -225,6 +225,38 @@ class TickTest : public QObject {
         QCOMPARE(f.rules.WinTop, int16_t(60));
     }
 
+    // The stored place counts from the primary monitor's corner, here right of the other.
+    void loadCountsFromThePrimaryCorner() {
+        RulesFixture f;
+        f.settings.PositionLeft = 1500;
+        f.settings.PositionTop = 900;
+        f.host.monitorRects = {{1280, 0, 1280, 800}, {0, 0, 1280, 800}};
+        f.rules.Load();
+        QVERIFY2(f.host.calls.contains("move 1380,60"), qPrintable(f.host.calls.join(u',')));
+    }
+
+    void keepsTheWindowOnAMonitor_data() {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<bool>("dragging");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("its middle on the monitor")
+            << QRect(1220, 301, 104, 98) << false << QStringList();
+        QTest::newRow("its monitor gone")
+            << QRect(1501, 301, 104, 98) << false << QStringList{"move 1176,301"};
+        QTest::newRow("dragged, left free") << QRect(1501, 301, 104, 98) << true << QStringList();
+    }
+    void keepsTheWindowOnAMonitor() {
+        QFETCH(QRect, window);
+        QFETCH(bool, dragging);
+        QFETCH(QStringList, calls);
+        RulesFixture f;
+        f.host.monitorRects = {{0, 0, 1280, 800}};
+        f.host.rect = window;
+        f.rules.Dragging = dragging;
+        QCOMPARE(f.rules.keepOnAMonitor(), !calls.isEmpty());
+        QCOMPARE(f.host.calls, calls);
+    }
+
     void paintHandlerGuards_data() {
         QTest::addColumn<int>("interval");
         QTest::addColumn<bool>("allowed");

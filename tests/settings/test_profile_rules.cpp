@@ -482,8 +482,8 @@ class ProfileRulesTest : public QObject {
         QTest::addColumn<int>("expectedTop");
         QTest::newRow("pulled back onto the screen")
             << QByteArray(" 12000") << QByteArray(" 7200") << true << 7950 << 5730;
-        QTest::newRow("just inside stays")
-            << QByteArray(" 9599") << QByteArray(" 7199") << true << 9599 << 7199;
+        QTest::newRow("just inside the edges, wholly off: onto the screen")
+            << QByteArray(" 9599") << QByteArray(" 7199") << true << 8040 << 5730;
         QTest::newRow("negative stays")
             << QByteArray("-300") << QByteArray("-15") << true << -300 << -15;
         QTest::newRow("no screen, no clamp")

@@ -1,5 +1,6 @@
 // `pyonclock --settings` on the 1024 x 768 display at 96 dpi (15360 x 11520 twips):
-// positions at or beyond the right or bottom edge are pulled back onto the screen.
+// positions at or beyond the right or bottom edge are pulled back onto the screen, and a
+// window left wholly off it comes up on it.
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -16,10 +17,14 @@ class SettingsClampTest : public QObject {
                                       << QByteArray(" 13710") << QByteArray(" 10050");
         QTest::newRow("beyond the edges") << QByteArray("20000.4") << QByteArray("99999999999")
                                           << QByteArray(" 13710") << QByteArray(" 10050");
+        // Inside the edges by a fraction of a pixel, the window would stand wholly off the
+        // screen: it comes up wholly on it.
         QTest::newRow("just inside") << QByteArray(" 15359") << QByteArray("11519.4")
-                                     << QByteArray(" 15359") << QByteArray(" 11519");
-        QTest::newRow("left and above stay") << QByteArray("-300") << QByteArray("-1500")
-                                             << QByteArray("-300") << QByteArray("-1500");
+                                     << QByteArray(" 13800") << QByteArray(" 10050");
+        QTest::newRow("partly left stays")
+            << QByteArray("-300") << QByteArray("150") << QByteArray("-300") << QByteArray(" 150");
+        QTest::newRow("wholly above, onto the screen")
+            << QByteArray("-300") << QByteArray("-1500") << QByteArray(" 0") << QByteArray(" 0");
     }
     void pullsPositionsBack() {
         QFETCH(QByteArray, left);
