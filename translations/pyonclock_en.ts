@@ -411,11 +411,11 @@ The new settings hold until the clock exits, but at the next start the old ones 
     </message>
     <message>
         <source>数でない項目を%1個とばしました。</source>
-        <translation>Skipped %1 items that are not numbers.</translation>
+        <translation>Items skipped that are not numbers: %1.</translation>
     </message>
     <message>
         <source>0から19でないポーズ番号を%1個とばしました。</source>
-        <translation>Skipped %1 pose numbers outside 0 to 19.</translation>
+        <translation>Pose numbers skipped outside 0 to 19: %1.</translation>
     </message>
     <message>
         <source>作成者氏名</source>
@@ -562,7 +562,7 @@ The new settings hold until the clock exits, but at the next start the old ones 
     </message>
     <message>
         <source>選んだ%1コマを何回くり返しますか。</source>
-        <translation>How many times shall the %1 chosen steps repeat?</translation>
+        <translation>How many times shall the chosen steps (%1) repeat?</translation>
     </message>
     <message>
         <source>すべて選択(&amp;S)</source>

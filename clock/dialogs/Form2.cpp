@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "dialogs/DialogLook.h"
 #include "dialogs/Form3.h"
@@ -56,6 +58,18 @@ bool askToQuit(QWidget* parent) {
 
 // A real number as the value labels show it: 10 as "10", 3.5 as "3.5".
 QString showNumber(double value) { return QString::number(value, 'g', 10); }
+
+// The face's option buttons were measured for one or two Japanese characters; a caption
+// wider than that (English "Round", "Square") widens its button within the frame, so the
+// caption shows whole.
+void widenToCaption(QRadioButton* b) {
+    QStyleOptionButton o;
+    o.initFrom(b);
+    o.text = b->text();
+    const int room = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, b).width();
+    const int needs = b->fontMetrics().horizontalAdvance(b->text());
+    if (needs > room) b->resize(b->width() + needs - room, b->height());
+}
 
 }  // namespace
 
@@ -176,6 +190,7 @@ void Form2::makeControls() {
     OptionForm1 = option(Frame4, tr("丸"), 120, 240, 615, 195);
     OptionForm2 = option(Frame4, tr("四角"), 120, 480, 735, 195);
     OptionForm3 = option(Frame4, tr("デジタル"), 120, 720, 1095, 195);
+    for (QRadioButton* b : {OptionForm1, OptionForm2, OptionForm3}) widenToCaption(b);
 
     KiraCheck = check(this, tr("『きらきらTHEぴょんぴょん』と連動する"), 240, 2880, 3615, 255);
     MouseLinkCheck =
