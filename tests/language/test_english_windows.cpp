@@ -24,6 +24,8 @@
 #include <memory>
 #include <set>
 
+#include "../clock/DesktopProbe.h"
+#include "DesktopSession.h"
 #include "DialogDriver.h"
 #include "EditorWindow.h"
 #include "dialogs/Form2.h"
@@ -342,7 +344,10 @@ class WhenOpen : public QObject {
 class EnglishWindowsTest : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase() { QVERIFY(setDesktop(0x3060a0)); }
     void cleanup() { installTranslation(kProgramDir, UiLanguage::Japanese); }
+    void theRunningClockSpeaksTheUsersLanguage_data();
+    void theRunningClockSpeaksTheUsersLanguage();
     void everyWindowInItsLanguage_data();
     void everyWindowInItsLanguage();
     void settingsChecksTellInEnglish_data();
@@ -533,6 +538,55 @@ void EnglishWindowsTest::theEditorAsksInEnglish() {
         QCOMPARE(asked, QStringList{QStringLiteral("The changes are not saved. Save them?")});
     }
     QVERIFY2(japanese.isEmpty(), qPrintable(japanese.join(QStringLiteral(" | "))));
+}
+
+void EnglishWindowsTest::theRunningClockSpeaksTheUsersLanguage_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English") << "en_US.UTF-8"
+                             << "PyonClock Settings";
+    QTest::newRow("German") << "de_DE.UTF-8"
+                            << "PyonClock Settings";
+    QTest::newRow("no language") << "C"
+                                 << "ぴょんぴょん時計の設定";
+}
+
+// The real program, started in the user's language, opens its settings with the right
+// button; Alt+C goes back in either language.
+void EnglishWindowsTest::theRunningClockSpeaksTheUsersLanguage() {
+    QFETCH(QString, lang);
+    QFETCH(QString, title);
+    ClockStart how;
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        how.env.remove(QLatin1String(name));
+    how.env.insert(QStringLiteral("LANG"), lang);
+    const QByteArray profile = Profile(1500, 1500);
+    ClockProcess clock(profile, how);
+    DesktopProbe x;
+    const uint32_t id = clock.waitForWindow(x, QPoint(100, 100));
+    QVERIFY(id != 0);
+    const QPoint centre = x.origin(id) + QPoint(52, 49);
+    auto xdotool = [](const QStringList& args) {
+        return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+    };
+    XConnection props;
+    // The window the dialog is: the active one, transient for the clock.
+    auto dialog = [&]() -> uint32_t {
+        const uint32_t active = x.activeWindow();
+        return active != 0 && props.words(active, "WM_TRANSIENT_FOR") == std::vector<uint32_t>{id}
+                   ? active
+                   : 0;
+    };
+    QVERIFY(xdotool(
+        {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"}));
+    uint32_t shown = 0;
+    QVERIFY(waitFor([&] { return (shown = dialog()) != 0; }, 5000));
+    const std::optional<QByteArray> name = readProperty(props.c, shown, props.atom("_NET_WM_NAME"));
+    QVERIFY(name.has_value());
+    QCOMPARE(QString::fromUtf8(*name), title);
+    QVERIFY(xdotool({"key", "--clearmodifiers", "alt+c"}));
+    QVERIFY(waitFor([&] { return dialog() == 0; }, 5000));
+    QCOMPARE(clock.profileBytes(), profile);
 }
 
 QTEST_MAIN(EnglishWindowsTest)
