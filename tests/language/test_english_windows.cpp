@@ -352,6 +352,8 @@ class EnglishWindowsTest : public QObject {
     void everyWindowInItsLanguage();
     void settingsChecksTellInEnglish_data();
     void settingsChecksTellInEnglish();
+    void theSettingsButtonsTellInEnglish_data();
+    void theSettingsButtonsTellInEnglish();
     void theHelpInEnglish();
     void theEditorAsksInEnglish();
 };
@@ -449,6 +451,62 @@ void EnglishWindowsTest::settingsChecksTellInEnglish() {
     QCOMPARE(boxes.seen.first().title, title);
     QCOMPARE(boxes.seen.first().text, text);
     QVERIFY(d.isVisible());
+}
+
+void EnglishWindowsTest::theSettingsButtonsTellInEnglish_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("answers");
+    QTest::newRow("exit clock") << "Command4"
+                                << "Confirm exit"
+                                << "Do you want to exit the clock?" << QStringList{"&Yes", "&No"};
+    QTest::newRow("companion setup")
+        << "Command8"
+        << "PyonClock"
+        << "Fuwaffuwarin THE PyonPyon & PyonPyon Mouse must be running to be set up"
+        << QStringList{"OK"};
+    QTest::newRow("save place, unwritable")
+        << "Command5"
+        << "PyonClock"
+        << "Could not write the settings to the file\nThe new settings hold until the clock "
+           "exits, but at the next start the old ones are back\n"
+        << QStringList{"OK"};
+}
+
+// The messages of the settings dialog's buttons, each answered with the last answer of its row.
+void EnglishWindowsTest::theSettingsButtonsTellInEnglish() {
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QStringList, answers);
+    Use(UiLanguage::English);
+    Fixture fixture;
+    // A folder where the profile would be: no write can replace it.
+    if (button == u"Command5") QVERIFY(QDir::current().mkdir(QStringLiteral("PYONCLOCK.INI")));
+    SettingsDialogLinks links = fixture.links();
+    bool ended = false;
+    links.endProgram = [&ended] { ended = true; };
+    Form2 d(links);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QStringList seen;
+    WhenOpen<QMessageBox> answer([&](QMessageBox* box) {
+        seen << box->windowTitle() << box->text();
+        QStringList buttons;
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        buttons.sort();
+        QStringList expected = answers;
+        expected.sort();
+        QCOMPARE(buttons, expected);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == answers.last()) b->click();
+    });
+    QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
+    QTRY_COMPARE(seen.size(), 2);
+    QCOMPARE(seen[0], title);
+    QVERIFY2(seen[1].startsWith(text), qPrintable(seen[1]));
+    QVERIFY(!ended);
 }
 
 void EnglishWindowsTest::theHelpInEnglish() {
