@@ -1,5 +1,6 @@
 // The English translation in the tree: current against the sources (lupdate run again
 // changes nothing) and complete (every text translated, its placeholders and access key kept).
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -72,6 +73,7 @@ class TranslationFileTest : public QObject {
   private slots:
     void isCurrentAgainstTheSources();
     void everyTextHasItsEnglish();
+    void noJapaneseTextBypassesTr();
 };
 
 void TranslationFileTest::isCurrentAgainstTheSources() {
@@ -87,17 +89,22 @@ void TranslationFileTest::isCurrentAgainstTheSources() {
     QVERIFY(!after.isEmpty());
     if (before != after) {
         // Name what lupdate found new or gone, so the failure says what to translate.
-        QStringList changed;
-        const QList<Message> old = Messages(before);
-        for (const Message& m : Messages(after)) {
-            const bool kept = std::any_of(old.begin(), old.end(), [&](const Message& o) {
-                return o.context == m.context && o.source == m.source;
-            });
-            if (!kept) changed << m.context + QStringLiteral(": ") + m.source;
-        }
+        const QList<Message> old = Messages(before), now = Messages(after);
+        auto missingFrom = [](const QList<Message>& from, const QList<Message>& in) {
+            QStringList out;
+            for (const Message& m : from) {
+                const bool kept = std::any_of(in.begin(), in.end(), [&](const Message& o) {
+                    return o.context == m.context && o.source == m.source;
+                });
+                if (!kept) out << m.context + QStringLiteral(": ") + m.source;
+            }
+            return out;
+        };
         QFAIL(qPrintable(QStringLiteral("translations/pyonclock_en.ts is behind the sources; run "
-                                        "scripts/update-translations and translate: ") +
-                         changed.join(QStringLiteral(" | "))));
+                                        "scripts/update-translations. New: ") +
+                         missingFrom(now, old).join(QStringLiteral(" | ")) +
+                         QStringLiteral("; gone: ") +
+                         missingFrom(old, now).join(QStringLiteral(" | "))));
     }
 }
 
@@ -116,6 +123,37 @@ void TranslationFileTest::everyTextHasItsEnglish() {
         QVERIFY2(AccessKeys(m.translation) == AccessKeys(m.source),
                  what + " loses or adds an access key");
     }
+}
+
+// A window text made straight into a QString (QStringLiteral, QString::fromUtf8) would show
+// Japanese in English: only the faces' family names may be written so.
+void TranslationFileTest::noJapaneseTextBypassesTr() {
+    static const QRegularExpression made(QStringLiteral(
+        "(?:QStringLiteral|fromUtf8|QString)\\(((?:\\s*\"(?:[^\"\\\\]|\\\\.)*\")+)\\s*\\)"));
+    static const QRegularExpression japanese(QStringLiteral(
+        "[\\x{3000}-\\x{30ff}\\x{3400}-\\x{4dbf}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    const QStringList faces = {QStringLiteral("\"ＭＳ 明朝\""), QStringLiteral("\"ＭＳ ゴシック\""),
+                               QStringLiteral("\"IPAゴシック\"")};
+    QStringList found;
+    int files = 0;
+    for (const char* folder : {"clock", "pyonedit"}) {
+        QDirIterator it(QStringLiteral(PYON_SOURCE_DIR "/") + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            ++files;
+            const QString text = QString::fromUtf8(ReadFile(path));
+            for (const QRegularExpressionMatch& m : made.globalMatch(text)) {
+                const QString literal = m.captured(1).trimmed();
+                if (japanese.match(literal).hasMatch() && !faces.contains(literal))
+                    found << path.section(u'/', -2) + QStringLiteral(": ") + literal;
+            }
+        }
+    }
+    QVERIFY(files > 50);
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("put these through tr(): ") +
+                                         found.join(QStringLiteral(" | "))));
 }
 
 QTEST_GUILESS_MAIN(TranslationFileTest)
