@@ -44,6 +44,8 @@ void UiLanguageTest::followsTheEnvironment_data() {
     row("LC_ALL before LANG", {"LC_ALL=ja_JP.UTF-8", "LANG=en_US.UTF-8"}, "ja");
     row("LC_MESSAGES before LANG", {"LC_MESSAGES=en_GB.UTF-8", "LANG=ja_JP.UTF-8"}, "en");
     row("LC_ALL before LC_MESSAGES", {"LC_ALL=de_AT.UTF-8", "LC_MESSAGES=ja_JP.UTF-8"}, "en");
+    row("LC_MESSAGES alone", {"LC_MESSAGES=en_US.UTF-8"}, "en");
+    row("LC_MESSAGES C over LANG", {"LC_MESSAGES=C", "LANG=en_US.UTF-8"}, "ja");
 }
 
 // The probe starts as the programs start, in exactly the environment of the row.
