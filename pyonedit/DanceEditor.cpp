@@ -125,20 +125,20 @@ bool DanceEditor::add(int pose) { return insert(int(doc_.poses.size()), pose); }
 
 bool DanceEditor::insert(int at, int pose) {
     if (!ValidPose(pose) || at < 0 || at > doc_.poses.size()) return false;
-    return replace(at, 0, {int16_t(pose)}, {}, {at, 1}, QStringLiteral("ポーズの挿入"));
+    return replace(at, 0, {int16_t(pose)}, {}, {at, 1}, tr("ポーズの挿入"));
 }
 
 bool DanceEditor::remove(Span s) {
     if (!validSpan(s)) return false;
     const int left = int(doc_.poses.size()) - s.count;
     const Span after = left == 0 ? Span{} : Span{std::min(s.first, left - 1), 1};
-    return replace(s.first, s.count, {}, s, after, QStringLiteral("削除"));
+    return replace(s.first, s.count, {}, s, after, tr("削除"));
 }
 
 bool DanceEditor::duplicate(Span s) {
     if (!validSpan(s)) return false;
     return replace(s.first + s.count, 0, doc_.poses.mid(s.first, s.count), s,
-                   {s.first + s.count, s.count}, QStringLiteral("複製"));
+                   {s.first + s.count, s.count}, tr("複製"));
 }
 
 bool DanceEditor::move(Span s, int by) {
@@ -152,7 +152,7 @@ bool DanceEditor::move(Span s, int by) {
     QList<int16_t> others = moved;
     others.remove(s.first - lo, s.count);
     QList<int16_t> result = by < 0 ? span + others : others + span;
-    return replace(lo, hi - lo, result, s, {to, s.count}, QStringLiteral("移動"));
+    return replace(lo, hi - lo, result, s, {to, s.count}, tr("移動"));
 }
 
 bool DanceEditor::repeat(Span s, int times) {
@@ -162,32 +162,30 @@ bool DanceEditor::repeat(Span s, int times) {
     QList<int16_t> copies;
     for (int i = 1; i < times; ++i) copies += span;
     return replace(s.first + s.count, 0, copies, s, {s.first, s.count * times},
-                   QStringLiteral("%1回くり返し").arg(times));
+                   tr("%1回くり返し").arg(times));
 }
 
 bool DanceEditor::setPose(Span s, int pose) {
     if (!validSpan(s) || !ValidPose(pose)) return false;
     return replace(s.first, s.count, QList<int16_t>(s.count, int16_t(pose)), s, s,
-                   QStringLiteral("ポーズの変更"));
+                   tr("ポーズの変更"));
 }
 
 void DanceEditor::setAuthor(const QString& text) {
     if (text != doc_.author)
-        undo_.push(
-            new ChangeHeader(*this, ChangeHeader::Author, text, QStringLiteral("作成者氏名")));
+        undo_.push(new ChangeHeader(*this, ChangeHeader::Author, text, tr("作成者氏名")));
 }
 void DanceEditor::setRights(const QString& text) {
     if (text != doc_.rights)
-        undo_.push(new ChangeHeader(*this, ChangeHeader::Rights, text, QStringLiteral("著作権")));
+        undo_.push(new ChangeHeader(*this, ChangeHeader::Rights, text, tr("著作権")));
 }
 void DanceEditor::setRemarks(const QString& text) {
     if (text != doc_.remarks)
-        undo_.push(new ChangeHeader(*this, ChangeHeader::Remarks, text, QStringLiteral("備考")));
+        undo_.push(new ChangeHeader(*this, ChangeHeader::Remarks, text, tr("備考")));
 }
 void DanceEditor::setPicture(const QByteArray& name) {
     if (name != doc_.picture)
-        undo_.push(
-            new ChangeHeader(*this, ChangeHeader::Picture, name, QStringLiteral("絵のファイル")));
+        undo_.push(new ChangeHeader(*this, ChangeHeader::Picture, name, tr("絵のファイル")));
 }
 
 }  // namespace pyonedit

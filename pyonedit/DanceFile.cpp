@@ -1,5 +1,6 @@
 #include "DanceFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -85,33 +86,43 @@ QString FromShiftJis(const QByteArray& bytes, bool* clean) {
 }
 
 QString HeaderTextProblem(const QString& text) {
-    if (text.contains(u'\r') || text.contains(u'\n')) return QStringLiteral("改行は書けません。");
+    if (text.contains(u'\r') || text.contains(u'\n'))
+        return QCoreApplication::translate("pyonedit::DanceFile", "改行は書けません。");
     const std::optional<QByteArray> bytes = ToShiftJis(text);
     if (!bytes) {
         for (char32_t c : text.toUcs4()) {
             const QString one = QString::fromUcs4(&c, 1);
             if (!ToShiftJis(one))
-                return QStringLiteral("「%1」はShift-JISにない文字です。").arg(one);
+                return QCoreApplication::translate("pyonedit::DanceFile",
+                                                   "「%1」はShift-JISにない文字です。")
+                    .arg(one);
         }
-        return QStringLiteral("Shift-JISにない文字があります。");
+        return QCoreApplication::translate("pyonedit::DanceFile",
+                                           "Shift-JISにない文字があります。");
     }
     if (bytes->size() > kMaxHeaderBytes)
-        return QStringLiteral("%1バイトまでです（いま%2バイト）。")
+        return QCoreApplication::translate("pyonedit::DanceFile",
+                                           "%1バイトまでです（いま%2バイト）。")
             .arg(kMaxHeaderBytes)
             .arg(bytes->size());
     if (NeedsQuotes(text) && text.contains(u'"'))
-        return QStringLiteral("「,」や前後の空白と「\"」は一緒に書けません。");
+        return QCoreApplication::translate("pyonedit::DanceFile",
+                                           "「,」や前後の空白と「\"」は一緒に書けません。");
     return {};
 }
 
 QString PictureNameProblem(const QByteArray& name) {
-    if (name.contains('/')) return QStringLiteral("フォルダを含まない名前にしてください。");
+    if (name.contains('/'))
+        return QCoreApplication::translate("pyonedit::DanceFile",
+                                           "フォルダを含まない名前にしてください。");
     if (name.contains('\r') || name.contains('\n') || name.contains('\0'))
-        return QStringLiteral("改行は書けません。");
+        return QCoreApplication::translate("pyonedit::DanceFile", "改行は書けません。");
     if (name.size() > kMaxPictureBytes)
-        return QStringLiteral("%1バイトまでです。").arg(kMaxPictureBytes);
+        return QCoreApplication::translate("pyonedit::DanceFile", "%1バイトまでです。")
+            .arg(kMaxPictureBytes);
     if (NeedsQuotes(name) && name.contains('"'))
-        return QStringLiteral("「,」や前後の空白と「\"」は一緒に書けません。");
+        return QCoreApplication::translate("pyonedit::DanceFile",
+                                           "「,」や前後の空白と「\"」は一緒に書けません。");
     return {};
 }
 
@@ -125,7 +136,8 @@ OpenedDance ParseDance(const QByteArray& bytes) {
     while (got < 4 && !reader.atEnd()) header[got++] = reader.next();
     out.version = header[0];
     if (got == 0) {
-        out.problems << QStringLiteral("ファイルが空です。新しいダンスとして開きます。");
+        out.problems << QCoreApplication::translate(
+            "pyonedit::DanceFile", "ファイルが空です。新しいダンスとして開きます。");
         out.clockWouldRefuse = true;
         return out;
     }
@@ -134,7 +146,8 @@ OpenedDance ParseDance(const QByteArray& bytes) {
         return out;
     }
     if (got < 4) {
-        out.problems << QStringLiteral("ファイルが見出しの途中で終わっています。");
+        out.problems << QCoreApplication::translate("pyonedit::DanceFile",
+                                                    "ファイルが見出しの途中で終わっています。");
         out.clockWouldRefuse = true;
     }
 
@@ -145,12 +158,17 @@ OpenedDance ParseDance(const QByteArray& bytes) {
         *texts[i] = MendLineBreaks(FromShiftJis(header[i + 1], &itemClean), &mended);
         clean = clean && itemClean;
     }
-    if (!clean) out.problems << QStringLiteral("見出しにShift-JISとして読めないバイトがあります。");
-    if (mended) out.problems << QStringLiteral("見出しの改行を空白にしました。");
+    if (!clean)
+        out.problems << QCoreApplication::translate(
+            "pyonedit::DanceFile", "見出しにShift-JISとして読めないバイトがあります。");
+    if (mended)
+        out.problems << QCoreApplication::translate("pyonedit::DanceFile",
+                                                    "見出しの改行を空白にしました。");
 
     if (got < 4) return out;
     if (reader.atEnd()) {
-        out.problems << QStringLiteral("絵のファイル名がありません。PYONDATA.BMPを使います。");
+        out.problems << QCoreApplication::translate(
+            "pyonedit::DanceFile", "絵のファイル名がありません。PYONDATA.BMPを使います。");
         out.clockWouldRefuse = true;
         return out;
     }
@@ -166,14 +184,18 @@ OpenedDance ParseDance(const QByteArray& bytes) {
             continue;
         }
         if (*pose < INT16_MIN || *pose > INT16_MAX) {
-            out.problems << QStringLiteral("%1番目の数「%2」が大きすぎます。その前までを開きます。")
+            out.problems << QCoreApplication::translate(
+                                "pyonedit::DanceFile",
+                                "%1番目の数「%2」が大きすぎます。その前までを開きます。")
                                 .arg(numbers + 1)
                                 .arg(QString::fromLatin1(item.left(20)));
             out.clockWouldRefuse = true;
             break;
         }
         if (numbers == kMaxPoses) {
-            out.problems << QStringLiteral("ポーズ番号が%1個を超えています。最初の%1個を開きます。")
+            out.problems << QCoreApplication::translate(
+                                "pyonedit::DanceFile",
+                                "ポーズ番号が%1個を超えています。最初の%1個を開きます。")
                                 .arg(kMaxPoses);
             out.clockWouldRefuse = true;
             break;
@@ -186,9 +208,13 @@ OpenedDance ParseDance(const QByteArray& bytes) {
         doc.poses.append(int16_t(*pose));
     }
     if (notNumbers > 0)
-        out.problems << QStringLiteral("数でない項目を%1個とばしました。").arg(notNumbers);
+        out.problems << QCoreApplication::translate("pyonedit::DanceFile",
+                                                    "数でない項目を%1個とばしました。")
+                            .arg(notNumbers);
     if (outside > 0)
-        out.problems << QStringLiteral("0から19でないポーズ番号を%1個とばしました。").arg(outside);
+        out.problems << QCoreApplication::translate("pyonedit::DanceFile",
+                                                    "0から19でないポーズ番号を%1個とばしました。")
+                            .arg(outside);
     return out;
 }
 
@@ -208,28 +234,36 @@ OpenedDance OpenDance(const QString& path) {
 }
 
 WrittenDance WriteDance(const DanceDocument& doc) {
-    const QString labels[] = {QStringLiteral("作成者氏名"), QStringLiteral("著作権"),
-                              QStringLiteral("備考")};
+    const QString labels[] = {QCoreApplication::translate("pyonedit::DanceFile", "作成者氏名"),
+                              QCoreApplication::translate("pyonedit::DanceFile", "著作権"),
+                              QCoreApplication::translate("pyonedit::DanceFile", "備考")};
     const QString* texts[] = {&doc.author, &doc.rights, &doc.remarks};
     QByteArray out = "100\r\n";
     for (int i = 0; i < 3; ++i) {
         const QString problem = HeaderTextProblem(*texts[i]);
-        if (!problem.isEmpty()) return {std::nullopt, labels[i] + QStringLiteral("：") + problem};
+        if (!problem.isEmpty())
+            return {std::nullopt, QCoreApplication::translate("pyonedit::DanceFile", "%1：%2")
+                                      .arg(labels[i], problem)};
         out += Item(*ToShiftJis(*texts[i]), NeedsQuotes(*texts[i])) + "\r\n";
     }
     const QString pictureProblem = PictureNameProblem(doc.picture);
     if (!pictureProblem.isEmpty())
-        return {std::nullopt, QStringLiteral("絵のファイル名：") + pictureProblem};
+        return {std::nullopt,
+                QCoreApplication::translate("pyonedit::DanceFile", "絵のファイル名：%1")
+                    .arg(pictureProblem)};
     out += Item(doc.picture, NeedsQuotes(doc.picture)) + "\r\n";
 
     if (doc.poses.size() > kMaxPoses)
-        return {std::nullopt, QStringLiteral("ポーズは%1個までです（いま%2個）。")
+        return {std::nullopt, QCoreApplication::translate("pyonedit::DanceFile",
+                                                          "ポーズは%1個までです（いま%2個）。")
                                   .arg(kMaxPoses)
                                   .arg(doc.poses.size())};
     for (qsizetype i = 0; i < doc.poses.size(); ++i) {
         if (doc.poses[i] < 0 || doc.poses[i] >= kPoseCount)
             return {std::nullopt,
-                    QStringLiteral("%1番目のポーズ番号が0から19ではありません。").arg(i + 1)};
+                    QCoreApplication::translate("pyonedit::DanceFile",
+                                                "%1番目のポーズ番号が0から19ではありません。")
+                        .arg(i + 1)};
         out += QByteArray::number(doc.poses[i]);
         // Twenty numbers to a line, as the shipped dances are written.
         out += (i + 1 == doc.poses.size() || i % 20 == 19) ? "\r\n" : ",";
@@ -237,8 +271,9 @@ WrittenDance WriteDance(const DanceDocument& doc) {
 
     const OpenedDance back = ParseDance(out);
     if (back.status != OpenedDance::Opened || !back.problems.isEmpty() || back.document != doc)
-        return {std::nullopt,
-                QStringLiteral("時計がこの内容を違うように読んでしまうため、書けません。")};
+        return {std::nullopt, QCoreApplication::translate(
+                                  "pyonedit::DanceFile",
+                                  "時計がこの内容を違うように読んでしまうため、書けません。")};
     return {out, {}};
 }
 
@@ -248,7 +283,8 @@ QString SaveDance(const QString& path, const DanceDocument& doc) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*written.bytes) != written.bytes->size() ||
         !file.commit())
-        return QStringLiteral("「%1」に書けません：%2").arg(path, file.errorString());
+        return QCoreApplication::translate("pyonedit::DanceFile", "「%1」に書けません：%2")
+            .arg(path, file.errorString());
     return {};
 }
 

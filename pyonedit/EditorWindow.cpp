@@ -31,11 +31,12 @@
 #include "Look.h"
 #include "dance/Bitmap.h"
 #include "dance/DancePlayer.h"
+#include "platform/UiLanguage.h"
 
 namespace pyonedit {
 namespace {
 
-const QString kTitle = QStringLiteral("ぴょんぴょんダンスエディタ");
+QString editorTitle() { return EditorWindow::tr("ぴょんぴょんダンスエディタ"); }
 
 // The frame sheet is read as the clock reads it, so the editor never shows a picture
 // the clock would refuse.
@@ -54,7 +55,7 @@ QPixmap PosePicture(const QImage& sheet, int pose) {
 
 // The family's messages: a short text, the OK button, no icon.
 void Tell(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, editorTitle(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -62,7 +63,7 @@ QString ByteNote(const QString& text) {
     const std::optional<QByteArray> bytes = ToShiftJis(text);
     const QString problem = HeaderTextProblem(text);
     const QString count = bytes ? QString::number(bytes->size()) : QStringLiteral("—");
-    return QStringLiteral("%1/%2バイト").arg(count).arg(kMaxHeaderBytes) +
+    return EditorWindow::tr("%1/%2バイト").arg(count).arg(kMaxHeaderBytes) +
            (problem.isEmpty() ? QString() : QStringLiteral("  ") + problem);
 }
 
@@ -115,81 +116,75 @@ void EditorWindow::buildMenus() {
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    action(file, QStringLiteral("新規作成(&N)"), QKeySequence::New, [this] { newDance(); });
-    action(file, QStringLiteral("開く(&O)..."), QKeySequence::Open, [this] { openDialog(); });
-    action(file, QStringLiteral("上書き保存(&S)"), QKeySequence::Save, [this] { save(); });
-    action(file, QStringLiteral("名前を付けて保存(&A)..."),
-           QKeySequence(QStringLiteral("Ctrl+Shift+S")), [this] { saveAs(); });
+    QMenu* file = menuBar()->addMenu(tr("ファイル(&F)"));
+    action(file, tr("新規作成(&N)"), QKeySequence::New, [this] { newDance(); });
+    action(file, tr("開く(&O)..."), QKeySequence::Open, [this] { openDialog(); });
+    action(file, tr("上書き保存(&S)"), QKeySequence::Save, [this] { save(); });
+    action(file, tr("名前を付けて保存(&A)..."), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+           [this] { saveAs(); });
     file->addSeparator();
-    action(file, QStringLiteral("終了(&X)"), QKeySequence(QStringLiteral("Ctrl+Q")),
-           [this] { close(); });
+    action(file, tr("終了(&X)"), QKeySequence(QStringLiteral("Ctrl+Q")), [this] { close(); });
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-    QAction* undo = editor_.undoStack().createUndoAction(this, QStringLiteral("元に戻す(&U)"));
+    QMenu* edit = menuBar()->addMenu(tr("編集(&E)"));
+    QAction* undo = editor_.undoStack().createUndoAction(this, tr("元に戻す(&U)"));
     undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = editor_.undoStack().createRedoAction(this, QStringLiteral("やり直し(&R)"));
+    QAction* redo = editor_.undoStack().createRedoAction(this, tr("やり直し(&R)"));
     redo->setShortcuts(
         {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
     edit->addAction(undo);
     edit->addAction(redo);
     edit->addSeparator();
-    action(edit, QStringLiteral("末尾に追加(&A)"), QKeySequence(QStringLiteral("Ctrl+Return")),
-           [this] {
-               if (!editor_.add(currentPose_)) refused(QStringLiteral("追加"));
-           });
-    action(edit, QStringLiteral("選択の前に挿入(&I)"), QKeySequence(Qt::Key_Insert), [this] {
-        if (!editor_.insert(insertPoint(), currentPose_)) refused(QStringLiteral("挿入"));
+    action(edit, tr("末尾に追加(&A)"), QKeySequence(QStringLiteral("Ctrl+Return")), [this] {
+        if (!editor_.add(currentPose_)) refused(tr("追加"));
     });
-    action(edit, QStringLiteral("選択をこのポーズにする(&P)"),
-           QKeySequence(QStringLiteral("Ctrl+P")), [this] {
-               if (!editor_.setPose(selectedSpan(), currentPose_))
-                   refused(QStringLiteral("ポーズの変更"));
-           });
-    action(edit, QStringLiteral("削除(&D)"), QKeySequence::Delete, [this] {
-        if (!editor_.remove(selectedSpan())) refused(QStringLiteral("削除"));
+    action(edit, tr("選択の前に挿入(&I)"), QKeySequence(Qt::Key_Insert), [this] {
+        if (!editor_.insert(insertPoint(), currentPose_)) refused(tr("挿入"));
     });
-    action(edit, QStringLiteral("複製(&C)"), QKeySequence(QStringLiteral("Ctrl+D")), [this] {
-        if (!editor_.duplicate(selectedSpan())) refused(QStringLiteral("複製"));
+    action(edit, tr("選択をこのポーズにする(&P)"), QKeySequence(QStringLiteral("Ctrl+P")), [this] {
+        if (!editor_.setPose(selectedSpan(), currentPose_)) refused(tr("ポーズの変更"));
     });
-    action(edit, QStringLiteral("左へ移動(&L)"), QKeySequence(QStringLiteral("Ctrl+Left")), [this] {
-        if (!editor_.move(selectedSpan(), -1)) refused(QStringLiteral("移動"));
+    action(edit, tr("削除(&D)"), QKeySequence::Delete, [this] {
+        if (!editor_.remove(selectedSpan())) refused(tr("削除"));
     });
-    action(edit, QStringLiteral("右へ移動(&G)"), QKeySequence(QStringLiteral("Ctrl+Right")),
-           [this] {
-               if (!editor_.move(selectedSpan(), 1)) refused(QStringLiteral("移動"));
-           });
-    action(edit, QStringLiteral("くり返し(&T)..."), QKeySequence(QStringLiteral("Ctrl+T")), [this] {
+    action(edit, tr("複製(&C)"), QKeySequence(QStringLiteral("Ctrl+D")), [this] {
+        if (!editor_.duplicate(selectedSpan())) refused(tr("複製"));
+    });
+    action(edit, tr("左へ移動(&L)"), QKeySequence(QStringLiteral("Ctrl+Left")), [this] {
+        if (!editor_.move(selectedSpan(), -1)) refused(tr("移動"));
+    });
+    action(edit, tr("右へ移動(&G)"), QKeySequence(QStringLiteral("Ctrl+Right")), [this] {
+        if (!editor_.move(selectedSpan(), 1)) refused(tr("移動"));
+    });
+    action(edit, tr("くり返し(&T)..."), QKeySequence(QStringLiteral("Ctrl+T")), [this] {
         const Span span = selectedSpan();
-        if (span.count == 0) return refused(QStringLiteral("くり返し"));
+        if (span.count == 0) return refused(tr("くり返し"));
         bool ok = false;
         const int most = std::max(1, kMaxPoses / span.count);
         const int times = QInputDialog::getInt(
-            this, kTitle, QStringLiteral("選んだ%1コマを何回くり返しますか。").arg(span.count), 2,
-            1, most, 1, &ok);
-        if (ok && !editor_.repeat(span, times)) refused(QStringLiteral("くり返し"));
+            this, editorTitle(), tr("選んだ%1コマを何回くり返しますか。").arg(span.count), 2, 1,
+            most, 1, &ok);
+        if (ok && !editor_.repeat(span, times)) refused(tr("くり返し"));
     });
     edit->addSeparator();
-    action(edit, QStringLiteral("すべて選択(&S)"), QKeySequence::SelectAll,
-           [this] { strip_->selectAll(); });
+    action(edit, tr("すべて選択(&S)"), QKeySequence::SelectAll, [this] { strip_->selectAll(); });
 
-    QMenu* playMenu = menuBar()->addMenu(QStringLiteral("再生(&P)"));
-    play_ = action(playMenu, QStringLiteral("再生(&P)"), QKeySequence(Qt::Key_Space), [this] {
+    QMenu* playMenu = menuBar()->addMenu(tr("再生(&P)"));
+    play_ = action(playMenu, tr("再生(&P)"), QKeySequence(Qt::Key_Space), [this] {
         playing_ = !playing_;
         play_->setChecked(playing_);
     });
     play_->setCheckable(true);
-    action(playMenu, QStringLiteral("コマ送り(&S)"), QKeySequence(Qt::Key_Period), [this] {
+    action(playMenu, tr("コマ送り(&S)"), QKeySequence(Qt::Key_Period), [this] {
         playing_ = false;
         play_->setChecked(false);
         step();
     });
-    action(playMenu, QStringLiteral("最初から(&B)"), QKeySequence(Qt::Key_Home), [this] {
+    action(playMenu, tr("最初から(&B)"), QKeySequence(Qt::Key_Home), [this] {
         player_.restart();
         refreshPreview();
     });
-    loop_ = action(playMenu, QStringLiteral("選択をくり返し再生(&L)"),
-                   QKeySequence(QStringLiteral("Ctrl+L")), [this] {
+    loop_ = action(playMenu, tr("選択をくり返し再生(&L)"), QKeySequence(QStringLiteral("Ctrl+L")),
+                   [this] {
                        const Span span = selectedSpan();
                        player_.setLoop(loop_->isChecked() && span.count > 0 ? std::optional(span)
                                                                             : std::nullopt);
@@ -197,8 +192,7 @@ void EditorWindow::buildMenus() {
     loop_->setCheckable(true);
     playMenu->addSeparator();
     auto* faces = new QActionGroup(this);
-    const QString faceNames[] = {QStringLiteral("丸い時計(&1)"), QStringLiteral("四角い時計(&2)"),
-                                 QStringLiteral("デジタル時計(&3)")};
+    const QString faceNames[] = {tr("丸い時計(&1)"), tr("四角い時計(&2)"), tr("デジタル時計(&3)")};
     for (int form = 0; form < 3; ++form) {
         QAction* a = action(playMenu, faceNames[form],
                             QKeySequence(QStringLiteral("Ctrl+%1").arg(form + 1)), [this, form] {
@@ -210,18 +204,17 @@ void EditorWindow::buildMenus() {
         faces->addAction(a);
     }
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
-    action(help, QStringLiteral("ヘルプ(&H)"), QKeySequence::HelpContents, [this] { showHelp(); });
-    action(help, QStringLiteral("バージョン情報(&A)"), QKeySequence(), [this] {
-        QMessageBox::about(
-            this, kTitle,
-            QStringLiteral("%1\nバージョン %2\nぴょんぴょん時計のダンスファイルを作ります。")
-                .arg(kTitle, QStringLiteral(PYON_VERSION)));
+    QMenu* help = menuBar()->addMenu(tr("ヘルプ(&H)"));
+    action(help, tr("ヘルプ(&H)"), QKeySequence::HelpContents, [this] { showHelp(); });
+    action(help, tr("バージョン情報(&A)"), QKeySequence(), [this] {
+        QMessageBox::about(this, editorTitle(),
+                           tr("%1\nバージョン %2\nぴょんぴょん時計のダンスファイルを作ります。")
+                               .arg(editorTitle(), QStringLiteral(PYON_VERSION)));
     });
 }
 
 QWidget* EditorWindow::buildHeader() {
-    auto* box = new QGroupBox(QStringLiteral("ダンスファイルの見出し"));
+    auto* box = new QGroupBox(tr("ダンスファイルの見出し"));
     auto* grid = new QGridLayout(box);
     auto field = [&](int row, const QString& label, QLineEdit*& edit, QLabel*& note,
                      void (DanceEditor::*set)(const QString&)) {
@@ -236,10 +229,10 @@ QWidget* EditorWindow::buildHeader() {
             if (!syncing_) (editor_.*set)(text);
         });
     };
-    field(0, QStringLiteral("作成者氏名"), author_, authorBytes_, &DanceEditor::setAuthor);
-    field(1, QStringLiteral("著作権"), rights_, rightsBytes_, &DanceEditor::setRights);
-    field(2, QStringLiteral("備考"), remarks_, remarksBytes_, &DanceEditor::setRemarks);
-    grid->addWidget(new QLabel(QStringLiteral("絵のファイル")), 6, 0);
+    field(0, tr("作成者氏名"), author_, authorBytes_, &DanceEditor::setAuthor);
+    field(1, tr("著作権"), rights_, rightsBytes_, &DanceEditor::setRights);
+    field(2, tr("備考"), remarks_, remarksBytes_, &DanceEditor::setRemarks);
+    grid->addWidget(new QLabel(tr("絵のファイル")), 6, 0);
     picture_ = new QComboBox;
     picture_->setEditable(false);
     grid->addWidget(picture_, 6, 1);
@@ -253,7 +246,7 @@ QWidget* EditorWindow::buildHeader() {
 }
 
 QWidget* EditorWindow::buildPalette() {
-    auto* box = new QGroupBox(QStringLiteral("ポーズ"));
+    auto* box = new QGroupBox(tr("ポーズ"));
     auto* grid = new QGridLayout(box);
     grid->setSpacing(2);
     palette_ = new QButtonGroup(this);
@@ -263,24 +256,24 @@ QWidget* EditorWindow::buildPalette() {
         auto* b = new QToolButton;
         b->setCheckable(true);
         b->setIconSize(QSize(50, 63));
-        b->setToolTip(QStringLiteral("ポーズ %1").arg(pose));
+        b->setToolTip(tr("ポーズ %1").arg(pose));
         b->setChecked(pose == currentPose_);
         palette_->addButton(b, pose);
         grid->addWidget(b, pose % 5, pose / 5);
     }
     connect(palette_, &QButtonGroup::idClicked, this, [this](int pose) { currentPose_ = pose; });
     auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("末尾に追加"));
-    auto* insert = new QPushButton(QStringLiteral("前に挿入"));
-    auto* change = new QPushButton(QStringLiteral("置き換え"));
+    auto* add = new QPushButton(tr("末尾に追加"));
+    auto* insert = new QPushButton(tr("前に挿入"));
+    auto* change = new QPushButton(tr("置き換え"));
     connect(add, &QPushButton::clicked, this, [this] {
-        if (!editor_.add(currentPose_)) refused(QStringLiteral("追加"));
+        if (!editor_.add(currentPose_)) refused(tr("追加"));
     });
     connect(insert, &QPushButton::clicked, this, [this] {
-        if (!editor_.insert(insertPoint(), currentPose_)) refused(QStringLiteral("挿入"));
+        if (!editor_.insert(insertPoint(), currentPose_)) refused(tr("挿入"));
     });
     connect(change, &QPushButton::clicked, this, [this] {
-        if (!editor_.setPose(selectedSpan(), currentPose_)) refused(QStringLiteral("ポーズの変更"));
+        if (!editor_.setPose(selectedSpan(), currentPose_)) refused(tr("ポーズの変更"));
     });
     for (QPushButton* b : {add, insert, change}) {
         b->setFocusPolicy(Qt::NoFocus);
@@ -291,7 +284,7 @@ QWidget* EditorWindow::buildPalette() {
 }
 
 QWidget* EditorWindow::buildStrip() {
-    auto* box = new QGroupBox(QStringLiteral("ダンス（1コマ0.5秒）"));
+    auto* box = new QGroupBox(tr("ダンス（1コマ0.5秒）"));
     auto* layout = new QVBoxLayout(box);
     strip_ = new QListWidget;
     strip_->setViewMode(QListView::IconMode);
@@ -320,7 +313,7 @@ QWidget* EditorWindow::buildStrip() {
 }
 
 QWidget* EditorWindow::buildPreview() {
-    auto* box = new QGroupBox(QStringLiteral("試し再生"));
+    auto* box = new QGroupBox(tr("試し再生"));
     auto* layout = new QHBoxLayout(box);
     preview_ = new QLabel;
     preview_->setFixedSize(208, 196);
@@ -328,8 +321,7 @@ QWidget* EditorWindow::buildPreview() {
     auto* side = new QVBoxLayout;
     auto* faces = new QHBoxLayout;
     auto* faceGroup = new QButtonGroup(this);
-    const QString names[] = {QStringLiteral("丸"), QStringLiteral("四角"),
-                             QStringLiteral("デジタル")};
+    const QString names[] = {tr("丸"), tr("四角"), tr("デジタル")};
     for (int form = 0; form < 3; ++form) {
         auto* r = new QRadioButton(names[form]);
         r->setChecked(form == 0);
@@ -341,15 +333,15 @@ QWidget* EditorWindow::buildPreview() {
         refreshPreview();
     });
     side->addLayout(faces);
-    hands_ = new QCheckBox(QStringLiteral("針（いまの時刻）"));
+    hands_ = new QCheckBox(tr("針（いまの時刻）"));
     hands_->setChecked(true);
     connect(hands_, &QCheckBox::toggled, this, [this] { refreshPreview(); });
     side->addWidget(hands_);
     auto* buttons = new QHBoxLayout;
-    auto* play = new QPushButton(QStringLiteral("再生/一時停止"));
-    auto* stepOnce = new QPushButton(QStringLiteral("コマ送り"));
-    auto* start = new QPushButton(QStringLiteral("最初から"));
-    auto* loop = new QCheckBox(QStringLiteral("選択をくり返す"));
+    auto* play = new QPushButton(tr("再生/一時停止"));
+    auto* stepOnce = new QPushButton(tr("コマ送り"));
+    auto* start = new QPushButton(tr("最初から"));
+    auto* loop = new QCheckBox(tr("選択をくり返す"));
     connect(play, &QPushButton::clicked, this, [this] { play_->trigger(); });
     connect(stepOnce, &QPushButton::clicked, this, [this] {
         playing_ = false;
@@ -386,33 +378,28 @@ void EditorWindow::openPath(const QString& path) {
         const OpenedDance opened = OpenDance(path);
         switch (opened.status) {
             case OpenedDance::Missing:
-                statusBar()->showMessage(
-                    QStringLiteral("新しいファイルです。保存すると作られます。"));
+                statusBar()->showMessage(tr("新しいファイルです。保存すると作られます。"));
                 break;
             case OpenedDance::Unreadable:
-                Tell(this,
-                     QStringLiteral("「%1」を読み込めません。新しいダンスを始めます。").arg(path));
+                Tell(this, tr("「%1」を読み込めません。新しいダンスを始めます。").arg(path));
                 path_.clear();
                 break;
             case OpenedDance::WrongVersion:
-                Tell(
-                    this,
-                    QStringLiteral(
-                        "「%1」はダンスバージョン1.00形式のファイルではありません（形式「%2」）。\n"
+                Tell(this,
+                     tr("「%1」はダンスバージョン1.00形式のファイルではありません（形式「%2」）。\n"
                         "開けないので、新しいダンスを始めます。")
-                        .arg(path, FromShiftJis(opened.version.left(40))));
+                         .arg(path, FromShiftJis(opened.version.left(40))));
                 path_.clear();
                 break;
             case OpenedDance::Opened:
                 document = opened.document;
                 if (!opened.problems.isEmpty()) {
                     modified = true;
-                    QString text = QStringLiteral("「%1」には問題があります。\n\n").arg(path) +
+                    QString text = tr("「%1」には問題があります。\n\n").arg(path) +
                                    opened.problems.join(u'\n');
                     if (opened.clockWouldRefuse)
-                        text += QStringLiteral("\n\nこのままでは時計はこのダンスを踊れません。");
-                    text +=
-                        QStringLiteral("\n\n読めたところまでを開きました。保存すると直ります。");
+                        text += tr("\n\nこのままでは時計はこのダンスを踊れません。");
+                    text += tr("\n\n読めたところまでを開きました。保存すると直ります。");
                     Tell(this, text);
                 }
                 break;
@@ -427,9 +414,8 @@ void EditorWindow::openPath(const QString& path) {
 }
 
 void EditorWindow::refreshTitle() {
-    const QString name =
-        path_.isEmpty() ? QStringLiteral("新しいダンス") : QFileInfo(path_).fileName();
-    setWindowTitle(name + QStringLiteral("[*] - ") + kTitle);
+    const QString name = path_.isEmpty() ? tr("新しいダンス") : QFileInfo(path_).fileName();
+    setWindowTitle(name + QStringLiteral("[*] - ") + editorTitle());
     setWindowModified(!editor_.undoStack().isClean());
 }
 
@@ -447,7 +433,7 @@ void EditorWindow::refreshSheetChoices() {
     for (const QString& n : names) picture_->addItem(n, QFile::encodeName(n));
     if (!editor_.document().picture.isEmpty() && picture_->findData(editor_.document().picture) < 0)
         picture_->addItem(current, editor_.document().picture);
-    picture_->addItem(QStringLiteral("（絵なし）"), QByteArray());
+    picture_->addItem(tr("（絵なし）"), QByteArray());
     picture_->setCurrentIndex(picture_->findData(editor_.document().picture));
     syncing_ = false;
     loadSheet();
@@ -459,11 +445,11 @@ void EditorWindow::loadSheet() {
     QString note;
     if (name.isEmpty()) {
         PyonData = QImage();
-        note = QStringLiteral("絵がないと時計はうさぎを描きません。");
+        note = tr("絵がないと時計はうさぎを描きません。");
     } else {
         PyonData = LoadPicture(danceFolder() + u'/' + QFile::decodeName(name));
         if (PyonData.isNull()) {
-            note = QStringLiteral("このフォルダに見つかりません。時計はこのダンスを踊れません。");
+            note = tr("このフォルダに見つかりません。時計はこのダンスを踊れません。");
             // The clock's own sheet is shown meanwhile, so the poses can still be told apart.
             if (name.compare("PYONDATA.BMP", Qt::CaseInsensitive) == 0) {
                 PyonData = LoadPicture(programFolder_ + QStringLiteral("/PYONDATA.BMP"));
@@ -472,7 +458,7 @@ void EditorWindow::loadSheet() {
                         pyon::shippedBitmap(QStringLiteral("PYONDATA.BMP")).value_or(QImage());
             }
         } else if (PyonData.size() != QSize(520, 325)) {
-            note = QStringLiteral("大きさが520×325ではありません。");
+            note = tr("大きさが520×325ではありません。");
         }
     }
     pictureNote_->setText(note);
@@ -514,16 +500,14 @@ void EditorWindow::refreshStrip() {
         QListWidgetItem* item = strip_->item(i);
         item->setIcon(pictures[poses[i]]);
         item->setText(QString::number(poses[i]));
-        item->setToolTip(QStringLiteral("%1番目：ポーズ %2").arg(i).arg(poses[i]));
+        item->setToolTip(tr("%1番目：ポーズ %2").arg(i).arg(poses[i]));
         item->setBackground(QBrush());
         item->setForeground(QBrush());
     }
     syncing_ = false;
     showSelection(editor_.selection());
-    count_->setText(QStringLiteral("%1 / %2 コマ（%3秒）")
-                        .arg(poses.size())
-                        .arg(kMaxPoses)
-                        .arg(poses.size() * 0.5));
+    count_->setText(
+        tr("%1 / %2 コマ（%3秒）").arg(poses.size()).arg(kMaxPoses).arg(poses.size() * 0.5));
 }
 
 void EditorWindow::showSelection(Span s) {
@@ -551,8 +535,8 @@ void EditorWindow::refreshPreview() {
                         ReadoutFont());
     preview_->setPixmap(QPixmap::fromImage(frame_.scaled(frame_.size() * 2)));
     const QList<int16_t>& poses = editor_.document().poses;
-    previewNote_->setText(poses.isEmpty() ? QStringLiteral("ポーズがありません。")
-                                          : QStringLiteral("%1番目（0〜%2）　ポーズ %3")
+    previewNote_->setText(poses.isEmpty() ? tr("ポーズがありません。")
+                                          : tr("%1番目（0〜%2）　ポーズ %3")
                                                 .arg(player_.position())
                                                 .arg(poses.size() - 1)
                                                 .arg(player_.pose()));
@@ -597,21 +581,20 @@ int EditorWindow::insertPoint() const {
 
 void EditorWindow::refused(const QString& what) {
     const Span s = selectedSpan();
-    QString why = s.count == 0 && what != QStringLiteral("追加") && what != QStringLiteral("挿入")
-                      ? QStringLiteral("コマを選んでください。")
-                      : QStringLiteral("ダンスは%1コマまでです。").arg(kMaxPoses);
-    if (what == QStringLiteral("移動") && s.count > 0) why = QStringLiteral("端です。");
-    statusBar()->showMessage(what + QStringLiteral("できません：") + why, 5000);
+    QString why = s.count == 0 && what != tr("追加") && what != tr("挿入")
+                      ? tr("コマを選んでください。")
+                      : tr("ダンスは%1コマまでです。").arg(kMaxPoses);
+    if (what == tr("移動") && s.count > 0) why = tr("端です。");
+    statusBar()->showMessage(tr("%1できません：%2").arg(what, why), 5000);
 }
 
 bool EditorWindow::maySpoilChanges() {
     if (editor_.undoStack().isClean()) return true;
-    QMessageBox box(QMessageBox::Question, kTitle,
-                    QStringLiteral("変更が保存されていません。保存しますか？"),
-                    QMessageBox::NoButton, this);
-    QPushButton* yes = box.addButton(QStringLiteral("保存する(&S)"), QMessageBox::AcceptRole);
-    QPushButton* no = box.addButton(QStringLiteral("保存しない(&N)"), QMessageBox::DestructiveRole);
-    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    QMessageBox box(QMessageBox::Question, editorTitle(),
+                    tr("変更が保存されていません。保存しますか？"), QMessageBox::NoButton, this);
+    QPushButton* yes = box.addButton(tr("保存する(&S)"), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(tr("保存しない(&N)"), QMessageBox::DestructiveRole);
+    box.addButton(tr("取消"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.exec();
     if (box.clickedButton() == yes) return save();
@@ -622,8 +605,8 @@ bool EditorWindow::save() { return path_.isEmpty() ? saveAs() : saveTo(path_); }
 
 bool EditorWindow::saveAs() {
     const QString start = path_.isEmpty() ? danceFolder() + QStringLiteral("/NEW.DNC") : path_;
-    QString path = QFileDialog::getSaveFileName(this, kTitle, start,
-                                                QStringLiteral("ダンスファイル (*.DNC *.dnc)"));
+    QString path = QFileDialog::getSaveFileName(this, editorTitle(), start,
+                                                tr("ダンスファイル (*.DNC *.dnc)"));
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".DNC");
     return saveTo(path);
@@ -632,7 +615,7 @@ bool EditorWindow::saveAs() {
 bool EditorWindow::saveTo(const QString& path) {
     const QString problem = SaveDance(path, editor_.document());
     if (!problem.isEmpty()) {
-        Tell(this, QStringLiteral("保存できません。\n") + problem);
+        Tell(this, tr("保存できません。\n") + problem);
         return false;
     }
     const bool moved = QFileInfo(path).absoluteFilePath() != path_;
@@ -640,14 +623,14 @@ bool EditorWindow::saveTo(const QString& path) {
     editor_.markSaved();
     if (moved) refreshSheetChoices();
     refreshTitle();
-    statusBar()->showMessage(QStringLiteral("保存しました。"), 3000);
+    statusBar()->showMessage(tr("保存しました。"), 3000);
     return true;
 }
 
 void EditorWindow::openDialog() {
     if (!maySpoilChanges()) return;
-    const QString path = QFileDialog::getOpenFileName(
-        this, kTitle, danceFolder(), QStringLiteral("ダンスファイル (*.DNC *.dnc)"));
+    const QString path = QFileDialog::getOpenFileName(this, editorTitle(), danceFolder(),
+                                                      tr("ダンスファイル (*.DNC *.dnc)"));
     if (!path.isEmpty()) openPath(path);
 }
 
@@ -661,9 +644,9 @@ void EditorWindow::newDance() {
 
 // The help opens in the family's help window, beside the editor and not owned by it.
 void EditorWindow::showHelp() {
-    const QString file = programFolder_ + QStringLiteral("/PYONEDIT.HLP");
-    if (!pyon::HelpWindow::showFile(file, QStringLiteral("ダンスエディタのヘルプ")))
-        Tell(this, QStringLiteral("ヘルプファイルが読めません。\n%1").arg(file));
+    const QString file = pyon::helpFileFor(programFolder_, QStringLiteral("PYONEDIT.HLP"));
+    if (!pyon::HelpWindow::showFile(file, tr("ダンスエディタのヘルプ")))
+        Tell(this, tr("ヘルプファイルが読めません。\n%1").arg(file));
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {

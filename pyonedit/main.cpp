@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "EditorWindow.h"
+#include "platform/UiLanguage.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     }
     const QString programFolder =
         QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+    pyon::installTranslation(programFolder, pyon::systemUiLanguage());
     pyonedit::EditorWindow window(programFolder);
     window.show();
     window.openPath(args.value(0));

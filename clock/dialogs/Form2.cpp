@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "dialogs/DialogLook.h"
 #include "dialogs/Form3.h"
@@ -45,23 +47,35 @@ QPalette greenControls(QPalette palette) {
 }
 
 bool askToQuit(QWidget* parent) {
-    CentredMessageBox box(QMessageBox::Question, QStringLiteral("終了の確認"),
-                          QStringLiteral("終了してもよろしいですか？"),
+    CentredMessageBox box(QMessageBox::Question, Form2::tr("終了の確認"),
+                          Form2::tr("終了してもよろしいですか？"),
                           QMessageBox::Yes | QMessageBox::No, parent);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.button(QMessageBox::Yes)->setText(Form2::tr("はい(&Y)"));
+    box.button(QMessageBox::No)->setText(Form2::tr("いいえ(&N)"));
     return box.exec() == QMessageBox::Yes;
 }
 
 // A real number as the value labels show it: 10 as "10", 3.5 as "3.5".
 QString showNumber(double value) { return QString::number(value, 'g', 10); }
 
+// The face's option buttons were measured for one or two Japanese characters; a caption
+// wider than that (English "Round", "Square") widens its button within the frame, so the
+// caption shows whole.
+void widenToCaption(QRadioButton* b) {
+    QStyleOptionButton o;
+    o.initFrom(b);
+    o.text = b->text();
+    const int room = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, b).width();
+    const int needs = b->fontMetrics().horizontalAdvance(b->text());
+    if (needs > room) b->resize(b->width() + needs - room, b->height());
+}
+
 }  // namespace
 
 Form2::Form2(SettingsDialogLinks links, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       links_(std::move(links)) {
-    setWindowTitle(QStringLiteral("ぴょんぴょん時計の設定"));
+    setWindowTitle(tr("ぴょんぴょん時計の設定"));
     applyDialogLook(this);
     setPalette(greenControls(palette()));
     makeControls();
@@ -90,8 +104,8 @@ void Form2::makeControls() {
     };
     const QFont regular = dialogFont(9.6, false);
     const QFont bold = dialogFont(9.6, true);
-    auto frame = [&](const char* caption, int l, int t, int w, int h) {
-        auto* box = new QGroupBox(QString::fromUtf8(caption), this);
+    auto frame = [&](const QString& caption, int l, int t, int w, int h) {
+        auto* box = new QGroupBox(caption, this);
         box->setFont(bold);
         place(box, l, t, w, h);
         return box;
@@ -104,8 +118,8 @@ void Form2::makeControls() {
         place(lbl, l, t, w, h);
         return lbl;
     };
-    auto check = [&](QWidget* in, const char* caption, int l, int t, int w, int h) {
-        auto* box = new QCheckBox(QString::fromUtf8(caption), in);
+    auto check = [&](QWidget* in, const QString& caption, int l, int t, int w, int h) {
+        auto* box = new QCheckBox(caption, in);
         // The old check boxes kept their caption close to the box; the captions were
         // measured for that.
         box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
@@ -113,17 +127,17 @@ void Form2::makeControls() {
         place(box, l, t, w, h);
         return box;
     };
-    auto button = [&](const char* caption, bool isBold, int l, int t, int w, int h,
+    auto button = [&](const QString& caption, bool isBold, int l, int t, int w, int h,
                       QWidget* in = nullptr) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), in ? in : this);
+        auto* b = new QPushButton(caption, in ? in : this);
         b->setFont(isBold ? bold : regular);
         // Enter presses the button that has the focus, and no other (keyPressEvent).
         b->setAutoDefault(false);
         place(b, l, t, w, h);
         return b;
     };
-    auto option = [&](QWidget* in, const char* caption, int l, int t, int w, int h) {
-        auto* b = new QRadioButton(QString::fromUtf8(caption), in);
+    auto option = [&](QWidget* in, const QString& caption, int l, int t, int w, int h) {
+        auto* b = new QRadioButton(caption, in);
         b->setFont(regular);
         place(b, l, t, w, h);
         return b;
@@ -146,50 +160,51 @@ void Form2::makeControls() {
         return bar;
     };
 
-    Frame2 = frame("WAVの設定", 120, 0, 5415, 1335);
+    Frame2 = frame(tr("WAVの設定"), 120, 0, 5415, 1335);
     WaveFile = label(Frame2, QString(), false, 120, 240, 5175, 255);
-    AlarmCheck = check(Frame2, "標準の音を使う", 120, 495, 1815, 255);
-    Command3 = button("参照", false, 4560, 525, 735, 330, Frame2);
-    TimeCheck = check(Frame2, "アラームは使わない", 120, 720, 2055, 255);
-    TimeBeepCheck = check(Frame2, "時報は使わない", 120, 960, 2055, 255);
+    AlarmCheck = check(Frame2, tr("標準の音を使う"), 120, 495, 1815, 255);
+    Command3 = button(tr("参照"), false, 4560, 525, 735, 330, Frame2);
+    TimeCheck = check(Frame2, tr("アラームは使わない"), 120, 720, 2055, 255);
+    TimeBeepCheck = check(Frame2, tr("時報は使わない"), 120, 960, 2055, 255);
 
-    Frame1 = frame("アラームの時間設定", 120, 1320, 2295, 615);
+    Frame1 = frame(tr("アラームの時間設定"), 120, 1320, 2295, 615);
     SetHH = timeBox(Frame1, 240, 240, 615, 285);
-    hourLabel = label(Frame1, QStringLiteral("時"), true, 960, 240, 255, 255);
+    hourLabel = label(Frame1, tr("時"), true, 960, 240, 255, 255);
     SetMM = timeBox(Frame1, 1200, 240, 615, 285);
-    Label1 = label(Frame1, QStringLiteral("分"), true, 1920, 240, 255, 255);
+    Label1 = label(Frame1, tr("分"), true, 1920, 240, 255, 255);
 
-    Frame3 = frame("アラームの回数", 2520, 1320, 3015, 615);
+    Frame3 = frame(tr("アラームの回数"), 2520, 1320, 3015, 615);
     RingCountScroll = scrollBar(Frame3, 1000, 1, 120, 240, 2175, 255);
     RingCount = label(Frame3, QString(), true, 2400, 240, 495, 255);
 
-    Frame5 = frame("ダンス関連設定", 120, 1920, 3975, 855);
-    DanceRndCheck = check(Frame5, "ダンスをランダムに変える", 120, 240, 2655, 255);
-    Label3 = label(Frame5, QStringLiteral("変更時間"), false, 50, 600, 855, 255);
+    Frame5 = frame(tr("ダンス関連設定"), 120, 1920, 3975, 855);
+    DanceRndCheck = check(Frame5, tr("ダンスをランダムに変える"), 120, 240, 2655, 255);
+    Label3 = label(Frame5, tr("変更時間"), false, 50, 600, 855, 255);
     DanceCountScroll = scrollBar(Frame5, 360, 10, 900, 555, 2055, 255);
     DanceCount = label(Frame5, QString(), true, 3000, 555, 495, 255);
-    Label5 = label(Frame5, QStringLiteral("秒"), false, 3600, 600, 255, 255);
+    Label5 = label(Frame5, tr("秒"), false, 3600, 600, 255, 255);
 
-    Frame4 = frame("時計の形", 4200, 1920, 1335, 975);
-    OptionForm1 = option(Frame4, "丸", 120, 240, 615, 195);
-    OptionForm2 = option(Frame4, "四角", 120, 480, 735, 195);
-    OptionForm3 = option(Frame4, "デジタル", 120, 720, 1095, 195);
+    Frame4 = frame(tr("時計の形"), 4200, 1920, 1335, 975);
+    OptionForm1 = option(Frame4, tr("丸"), 120, 240, 615, 195);
+    OptionForm2 = option(Frame4, tr("四角"), 120, 480, 735, 195);
+    OptionForm3 = option(Frame4, tr("デジタル"), 120, 720, 1095, 195);
+    for (QRadioButton* b : {OptionForm1, OptionForm2, OptionForm3}) widenToCaption(b);
 
-    KiraCheck = check(this, "『きらきらTHEぴょんぴょん』と連動する", 240, 2880, 3615, 255);
-    MouseLinkCheck = check(this, "ふわっふわりんTHEぴょんぴょん &&　ぴょんぴょんマウスと連動する",
-                           240, 3120, 5415, 255);
-    Command8 = button("設定", false, 4680, 3360, 735, 375);
-    DegitalCheck = check(this, "デジタル時計は使わない", 240, 3375, 3615, 255);
-    SerialCheck = check(this, "シリアルポート使用時はしゃべらない", 240, 3630, 3615, 255);
-    TopToWindowCheck = check(this, "常に前面表示する", 240, 3915, 3615, 255);
-    Label2 =
-        label(this, QStringLiteral("ぴょんぴょん時計\nVersion 1.43"), true, 120, 4200, 4575, 495);
-    Command6 = button("ヘルプ(&H)", false, 120, 4680, 1455, 375);
-    Command7 = button("踊り設定(&D)", false, 1560, 4680, 1455, 375);
-    Command1 = button("設定を保存(&S)", false, 3000, 4680, 1455, 735);
-    Command2 = button("戻る(&C)", true, 4440, 4680, 1095, 735);
-    Command5 = button("場所を保存(&P)", false, 120, 5040, 1455, 375);
-    Command4 = button("時計を終了(&E)", false, 1560, 5040, 1455, 375);
+    KiraCheck = check(this, tr("『きらきらTHEぴょんぴょん』と連動する"), 240, 2880, 3615, 255);
+    MouseLinkCheck =
+        check(this, tr("ふわっふわりんTHEぴょんぴょん &&　ぴょんぴょんマウスと連動する"), 240, 3120,
+              5415, 255);
+    Command8 = button(tr("設定"), false, 4680, 3360, 735, 375);
+    DegitalCheck = check(this, tr("デジタル時計は使わない"), 240, 3375, 3615, 255);
+    SerialCheck = check(this, tr("シリアルポート使用時はしゃべらない"), 240, 3630, 3615, 255);
+    TopToWindowCheck = check(this, tr("常に前面表示する"), 240, 3915, 3615, 255);
+    Label2 = label(this, tr("ぴょんぴょん時計\nVersion 1.43"), true, 120, 4200, 4575, 495);
+    Command6 = button(tr("ヘルプ(&H)"), false, 120, 4680, 1455, 375);
+    Command7 = button(tr("踊り設定(&D)"), false, 1560, 4680, 1455, 375);
+    Command1 = button(tr("設定を保存(&S)"), false, 3000, 4680, 1455, 735);
+    Command2 = button(tr("戻る(&C)"), true, 4440, 4680, 1095, 735);
+    Command5 = button(tr("場所を保存(&P)"), false, 120, 5040, 1455, 375);
+    Command4 = button(tr("時計を終了(&E)"), false, 1560, 5040, 1455, 375);
 
     // The controls go by their design names, for tests and accessibility tools alike.
     const std::pair<QWidget*, const char*> names[] = {{Frame2, "Frame2"},
@@ -401,10 +416,9 @@ void Form2::Command5Click() {
 }
 
 void Form2::Command6Click() {
-    if (!HelpWindow::showFile(links_.helpFile, QStringLiteral("ぴょんぴょん時計のヘルプ"),
-                              clockMonitor(this)))
-        showMessage(this, QStringLiteral("ヘルプファイルが読めないよ\n%1").arg(links_.helpFile),
-                    QStringLiteral("ぴょんぴょんより"));
+    if (!HelpWindow::showFile(links_.helpFile, tr("ぴょんぴょん時計のヘルプ"), clockMonitor(this)))
+        showMessage(this, tr("ヘルプファイルが読めないよ\n%1").arg(links_.helpFile),
+                    tr("ぴょんぴょんより"));
     done(QDialog::Rejected);
 }
 
@@ -420,9 +434,9 @@ void Form2::Command8Click() {
     const QByteArray title = pyonproto::fuwa::kTitle;
     if (links_.companions.FindWindow(pyonproto::fuwa::kClass, &title) == 0) {
         showMessage(this,
-                    QStringLiteral("ふわっふわりんTHEぴょんぴょん & "
-                                   "ぴょんぴょんマウスが起動されていないと設定できないよ"),
-                    QStringLiteral("ぴょんぴょんより"));
+                    tr("ふわっふわりんTHEぴょんぴょん & "
+                       "ぴょんぴょんマウスが起動されていないと設定できないよ"),
+                    tr("ぴょんぴょんより"));
         return;
     }
     openCompanionDialog();
@@ -448,12 +462,11 @@ void Form2::openCompanionDialog() {
 }
 
 void Form2::tellWriteFailed() {
-    showMessage(
-        this,
-        QStringLiteral("設定をファイルに書き込めなかったよ\n"
-                       "今の設定は時計を終了するまで使えるけど、次に起動したときは元に戻るよ\n%1")
-            .arg(links_.profile.path()),
-        QStringLiteral("ぴょんぴょんより"));
+    showMessage(this,
+                tr("設定をファイルに書き込めなかったよ\n"
+                   "今の設定は時計を終了するまで使えるけど、次に起動したときは元に戻るよ\n%1")
+                    .arg(links_.profile.path()),
+                tr("ぴょんぴょんより"));
 }
 
 void Form2::done(int result) {

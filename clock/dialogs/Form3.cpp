@@ -41,7 +41,7 @@ Form3::Form3(Settings& settings, SoundPlayer& sound, QWidget* parent)
       settings_(settings),
       sound_(sound) {
     setObjectName(QStringLiteral("WAVESEL"));
-    setWindowTitle(QStringLiteral("ウェーブファイルの選択"));
+    setWindowTitle(tr("ウェーブファイルの選択"));
     applyDialogLook(this, 5220, 3840);
 
     const QFont listFont = dialogFont(10.2, true);
@@ -70,9 +70,9 @@ Form3::Form3(Settings& settings, SoundPlayer& sound, QWidget* parent)
         placeTwips(b, left, 3360, width, 375);
         return b;
     };
-    Command1 = button("Command1", QStringLiteral("鳴らしてみる"), 3480, 1695);
-    Command2 = button("Command2", QStringLiteral("戻る"), 1680, 1575);
-    Command3 = button("Command3", QStringLiteral("決定"), 120, 1575);
+    Command1 = button("Command1", tr("鳴らしてみる"), 3480, 1695);
+    Command2 = button("Command2", tr("戻る"), 1680, 1575);
+    Command3 = button("Command3", tr("決定"), 120, 1575);
 
     QWidget::setTabOrder(Drive1, File1);
     QWidget::setTabOrder(File1, Dir1);
@@ -171,8 +171,7 @@ void Form3::Command3Click() {
     const std::optional<bool> found =
         runBounded<bool>([text, here] { return anyFileMatches(text, here); }, kFileSystemBound);
     if (!found.value_or(false)) {
-        showMessage(this, QStringLiteral("指定されたファイルが見つからないよ。"),
-                    QStringLiteral("ファイルがないよ"));
+        showMessage(this, tr("指定されたファイルが見つからないよ。"), tr("ファイルがないよ"));
         return;
     }
     settings_.AlarmWaveFile = text;

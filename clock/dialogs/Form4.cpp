@@ -22,7 +22,7 @@ namespace pyon {
 
 namespace {
 
-const QString kTitle = QStringLiteral("ぴょんぴょん時計");
+QString messageTitle() { return Form4::tr("ぴょんぴょん時計"); }
 constexpr int kNameRole = Qt::UserRole;
 
 // Read by the program's own BMP reader, as the dances' pictures are.
@@ -40,7 +40,7 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       context_(context) {
     setObjectName(QStringLiteral("FRMDANCE"));
-    setWindowTitle(QStringLiteral("ダンスファイルの設定"));
+    setWindowTitle(tr("ダンスファイルの設定"));
     applyDialogLook(this, 7320, 5076);
     const QFont bold = dialogFont(9.6, true);
     const QFont regular = dialogFont(9.6, false);
@@ -68,7 +68,7 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
         return b;
     };
 
-    Frame1 = frame("Frame1", QStringLiteral("選択できるダンスファイル"), 240, 120, 4215, 2415);
+    Frame1 = frame("Frame1", tr("選択できるダンスファイル"), 240, 120, 4215, 2415);
     FileList = new QListWidget(Frame1);
     FileList->setObjectName(QStringLiteral("FileList"));
     FileList->setFont(bold);
@@ -78,9 +78,9 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
     listColours.setColor(QPalette::Text, Qt::white);
     FileList->setPalette(listColours);
     placeTwips(FileList, 120, 360, 3972, 1944);
-    Command1 = button("Command1", QStringLiteral("設定を保存"), 4680, 1680, 1215);
-    Command2 = button("Command2", QStringLiteral("取消"), 5880, 1680, 1215);
-    Command3 = button("Command3", QStringLiteral("ダンスエディタを起動"), 4680, 2040, 2415);
+    Command1 = button("Command1", tr("設定を保存"), 4680, 1680, 1215);
+    Command2 = button("Command2", tr("取消"), 5880, 1680, 1215);
+    Command3 = button("Command3", tr("ダンスエディタを起動"), 4680, 2040, 2415);
     // bt2 lies under bt1: made first, so bt1 covers it.
     // The picture buttons' 816 x 972 twips were their 68 x 81 pixel pictures on a display
     // of 12 twips per pixel: they keep the picture's size in pixels on any display.
@@ -97,15 +97,15 @@ Form4::Form4(DanceDialogContext context, QWidget* parent)
     pressArea_->setGeometry(bt1->geometry());
     pressArea_->raise();
     pressArea_->installEventFilter(this);
-    Frame2 = frame("Frame2", QStringLiteral("作成者氏名"), 240, 2520, 6855, 615);
+    Frame2 = frame("Frame2", tr("作成者氏名"), 240, 2520, 6855, 615);
     DncName = label(Frame2, "DncName", 120, 270, 6615, 255);
-    Frame3 = frame("Frame3", QStringLiteral("著作権"), 240, 3120, 6855, 615);
+    Frame3 = frame("Frame3", tr("著作権"), 240, 3120, 6855, 615);
     DncCopyright = label(Frame3, "DncCopyright", 120, 240, 6615, 255);
-    Frame4 = frame("Frame4", QStringLiteral("備考"), 240, 3720, 6855, 615);
+    Frame4 = frame("Frame4", tr("備考"), 240, 3720, 6855, 615);
     DncMemo = label(Frame4, "DncMemo", 120, 240, 6615, 255);
-    Frame5 = frame("Frame5", QStringLiteral("ファイルバージョン"), 240, 4320, 3135, 615);
+    Frame5 = frame("Frame5", tr("ファイルバージョン"), 240, 4320, 3135, 615);
     DncVersion = label(Frame5, "DncVersion", 120, 240, 2895, 255);
-    Frame6 = frame("Frame6", QStringLiteral("現在のダンスファイル"), 3480, 4320, 3615, 615);
+    Frame6 = frame("Frame6", tr("現在のダンスファイル"), 3480, 4320, 3615, 615);
     NowDncFile = label(Frame6, "NowDncFile", 120, 240, 3375, 255);
     // The hidden folder list below the window's edge is left out: nothing ever changes
     // its folder, so FileList simply shows the folder current at the opening.
@@ -159,7 +159,7 @@ void Form4::ShowDanceInfo(const QByteArray& fileName) {
     const std::optional<std::optional<DanceHeader>> read = runBounded<std::optional<DanceHeader>>(
         [fileName] { return readDanceHeader(fileName); }, kFileSystemBound);
     if (!read.has_value() || !read->has_value()) {
-        showMessage(this, QStringLiteral("ファイルが見つかりません。"), kTitle);
+        showMessage(this, tr("ファイルが見つかりません。"), messageTitle());
         return;
     }
     const DanceHeader& header = **read;
@@ -167,7 +167,7 @@ void Form4::ShowDanceInfo(const QByteArray& fileName) {
         DncName->clear();
         DncCopyright->clear();
         DncVersion->clear();
-        DncMemo->setText(QStringLiteral("ダンスバージョン2.00形式のファイルは再生できません。"));
+        DncMemo->setText(tr("ダンスバージョン2.00形式のファイルは再生できません。"));
         return;
     }
     // The version item divided by 100 in the pattern "0.00": "100" is Version1.00.
@@ -191,7 +191,7 @@ void Form4::FileListClick() {
 void Form4::Command1Click() {
     const QByteArray name = selectedName();
     if (name.isEmpty()) {
-        showMessage(this, QStringLiteral("ダンスファイルが選択されていません。"), kTitle);
+        showMessage(this, tr("ダンスファイルが選択されていません。"), messageTitle());
         reject();
         return;
     }
@@ -204,9 +204,9 @@ void Form4::Command1Click() {
     }
     context_.settings.DncFile = keptDncFile_;
     showMessage(this,
-                QStringLiteral("ダンスバージョン2.00形式のファイルが選択されています。"
-                               "1.00形式のダンスファイルを選択してください。"),
-                kTitle);
+                tr("ダンスバージョン2.00形式のファイルが選択されています。"
+                   "1.00形式のダンスファイルを選択してください。"),
+                messageTitle());
 }
 
 void Form4::Command3Click() {

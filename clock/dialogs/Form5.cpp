@@ -37,7 +37,7 @@ Form5::Form5(Settings& settings, ProfileStore& profile, CompanionLink& companion
       profile_(profile),
       companions_(companions) {
     setObjectName(QStringLiteral("FRMFUWA"));
-    setWindowTitle(QStringLiteral("ふわっふわりん連携設定"));
+    setWindowTitle(tr("ふわっふわりん連携設定"));
     applyDialogLook(this, 2520, 3600);
 
     ListPattern = new QListWidget(this);
@@ -55,9 +55,9 @@ Form5::Form5(Settings& settings, ProfileStore& profile, CompanionLink& companion
         placeTwips(b, 120, top, 2295, 375);
         return b;
     };
-    Action = button("Action", QStringLiteral("動作テスト"), 2280);
-    Setup = button("Setup", QStringLiteral("設定を保存"), 2760);
-    exit = button("exit", QStringLiteral("キャンセル"), 3120);
+    Action = button("Action", tr("動作テスト"), 2280);
+    Setup = button("Setup", tr("設定を保存"), 2760);
+    exit = button("exit", tr("キャンセル"), 3120);
     QWidget::setTabOrder(ListPattern, Action);
     QWidget::setTabOrder(Action, exit);
     QWidget::setTabOrder(exit, Setup);

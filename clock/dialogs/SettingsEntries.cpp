@@ -1,5 +1,6 @@
 #include "dialogs/SettingsEntries.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "dialogs/DialogLook.h"
@@ -55,20 +56,30 @@ QString openingMinute(const QByteArray& AlarmTime) {
 
 std::optional<EntryProblem> checkAlarmEntries(const QString& hour, const QString& minute,
                                               bool alarmUsed) {
-    const QString hourTitle = QStringLiteral("時間がおかしいよ");
-    const QString minuteTitle = QStringLiteral("分がおかしいよ");
+    const QString hourTitle =
+        QCoreApplication::translate("pyon::SettingsEntries", "時間がおかしいよ");
+    const QString minuteTitle =
+        QCoreApplication::translate("pyon::SettingsEntries", "分がおかしいよ");
     if (alarmUsed && isBlankOnly(hour))
-        return EntryProblem{QStringLiteral("アラームを使う事になってるのに時間が入っていないよ"),
-                            hourTitle};
+        return EntryProblem{
+            QCoreApplication::translate("pyon::SettingsEntries",
+                                        "アラームを使う事になってるのに時間が入っていないよ"),
+            hourTitle};
     const double h = wholeEntry(hour);
     if (!(h >= 0 && h <= 23))
-        return EntryProblem{QStringLiteral("時間は０～２３の範囲にしてね"), hourTitle};
+        return EntryProblem{
+            QCoreApplication::translate("pyon::SettingsEntries", "時間は０～２３の範囲にしてね"),
+            hourTitle};
     if (alarmUsed && isBlankOnly(minute))
-        return EntryProblem{QStringLiteral("アラームを使う事になってるのに分が入っていないよ"),
-                            minuteTitle};
+        return EntryProblem{
+            QCoreApplication::translate("pyon::SettingsEntries",
+                                        "アラームを使う事になってるのに分が入っていないよ"),
+            minuteTitle};
     const double m = wholeEntry(minute);
     if (!(m >= 0 && m <= 59))
-        return EntryProblem{QStringLiteral("時間は０～５９の範囲にしてね"), minuteTitle};
+        return EntryProblem{
+            QCoreApplication::translate("pyon::SettingsEntries", "時間は０～５９の範囲にしてね"),
+            minuteTitle};
     return std::nullopt;
 }
 

@@ -4,13 +4,12 @@
 #include <cstdio>
 
 #include "clockwindow/ReadoutFont.h"
+#include "platform/UiLanguage.h"
 
 namespace pyon {
 
 QString helpFilePath(const QString& folder) {
-    QString path = folder;
-    if (!path.endsWith(u'/')) path += u'/';
-    return path + QStringLiteral("PYONCLOCK.HLP");
+    return helpFileFor(folder, QStringLiteral("PYONCLOCK.HLP"));
 }
 
 std::unique_ptr<QFont> makeReadoutFont() {

@@ -28,7 +28,8 @@ class StartupPlatform {
 // window until it closes, then the font is deleted. Answers the exit status.
 int runStartup(Program& program, ProfileReader& profile, StartupPlatform& platform);
 
-// The help file: the folder, a "/" unless it ends in one, and "PYONCLOCK.HLP".
+// The help file: the folder, a "/" unless it ends in one, and "PYONCLOCK.HLP" (in English
+// PYONCLOCK_EN.HLP, where the folder has it).
 QString helpFilePath(const QString& folder);
 
 // ReadoutFont: 20 pixels high, bold, the Mincho face or the installed face standing for it.

@@ -20,6 +20,7 @@
 #include "platform/QuitOnSignals.h"
 #include "platform/SystemTimeSource.h"
 #include "platform/Twips.h"
+#include "platform/UiLanguage.h"
 #include "platform/UserPath.h"
 #include "pyonmessages.h"
 #include "settings/ProfileStore.h"
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     roundScaleRequests(true);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
+    installTranslation(folder, systemUiLanguage());
 
     SystemTimeSource time;
     if (line.time) time.startAt(*line.time);
