@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "platform/Monitors.h"
-
 #include "platform/Twips.h"
 
 namespace pyon {
