@@ -13,6 +13,7 @@
 #include <QStyleOptionButton>
 
 #include "dialogs/DialogLook.h"
+#include "dialogs/DialogMemory.h"
 #include "dialogs/Form3.h"
 #include "dialogs/Form4.h"
 #include "dialogs/Form5.h"
@@ -489,8 +490,11 @@ void Form2::keyPressEvent(QKeyEvent* event) {
 }
 
 void openSettingsDialog(SettingsDialogLinks links, QWidget* clockWindow) {
-    Form2 dialog(std::move(links), clockWindow);
-    dialog.exec();
+    {
+        Form2 dialog(std::move(links), clockWindow);
+        dialog.exec();
+    }
+    giveBackDialogMemory();
 }
 
 }  // namespace pyon

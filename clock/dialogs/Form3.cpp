@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "dialogs/DialogLook.h"
+#include "dialogs/DialogMemory.h"
 #include "dialogs/FolderListing.h"
 
 namespace pyon {
@@ -180,9 +181,14 @@ void Form3::Command3Click() {
 }
 
 std::optional<QByteArray> chooseWaveFile(Settings& settings, SoundPlayer& sound, QWidget* parent) {
-    Form3 dialog(settings, sound, parent);
-    dialog.exec();
-    return dialog.chosen();
+    std::optional<QByteArray> chosen;
+    {
+        Form3 dialog(settings, sound, parent);
+        dialog.exec();
+        chosen = dialog.chosen();
+    }
+    giveBackDialogMemory();
+    return chosen;
 }
 
 }  // namespace pyon

@@ -14,6 +14,7 @@
 #include "dance/Bitmap.h"
 #include "dance/Dance.h"
 #include "dialogs/DialogLook.h"
+#include "dialogs/DialogMemory.h"
 #include "dialogs/FolderListing.h"
 #include "settings/ProfileStore.h"
 #include "settings/SettingsTable.h"
@@ -243,8 +244,11 @@ QString findDanceEditor(const QString& folder) {
 }
 
 void openDanceDialog(DanceDialogContext context, QWidget* parent) {
-    Form4 dialog(context, parent);
-    dialog.exec();
+    {
+        Form4 dialog(context, parent);
+        dialog.exec();
+    }
+    giveBackDialogMemory();
 }
 
 }  // namespace pyon

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "dialogs/DialogLook.h"
+#include "dialogs/DialogMemory.h"
 #include "dialogs/PatternListing.h"
 #include "pyonmessages.h"
 #include "settings/ProfileStore.h"
@@ -113,8 +114,11 @@ void Form5::SetupClick() {
 
 void openCompanionDialog(Settings& settings, ProfileStore& profile, CompanionLink& companions,
                          QWidget* parent) {
-    Form5 dialog(settings, profile, companions, parent);
-    dialog.exec();
+    {
+        Form5 dialog(settings, profile, companions, parent);
+        dialog.exec();
+    }
+    giveBackDialogMemory();
 }
 
 }  // namespace pyon

@@ -9,8 +9,11 @@
 #include <QPointer>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
+
+#include "DialogMemory.h"
 
 namespace pyon {
 
@@ -42,6 +45,8 @@ std::optional<QByteArray> readHelpFile(const QString& file) {
 
 HelpWindow::HelpWindow() {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Once the closed window is gone, with all its children.
+    connect(this, &QObject::destroyed, [] { QTimer::singleShot(0, &giveBackDialogMemory); });
     browser_ = new QTextBrowser(this);
     // Links move within the help; nothing outside is opened from it.
     browser_->setOpenExternalLinks(false);

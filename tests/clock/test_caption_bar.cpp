@@ -195,6 +195,9 @@ class CaptionBarTest : public QObject {
             wm = std::make_unique<QProcess>();
             QStringList args{"--replace"};
             if (manager == QLatin1String("xfwm4")) args << "--compositor=off";
+            // Its compositor ends metacity now and then on an X error for a window that
+            // went away while composited (scripts/with-session).
+            if (manager == QLatin1String("metacity")) args << "--compositor=none";
             wm->start(manager, args);
             QVERIFY2(waitFor([&] { return d.managerName().contains(manager, Qt::CaseInsensitive); },
                              15000),
