@@ -3,18 +3,15 @@
 #include <xcb/shape.h>
 
 #include <algorithm>
-#include <cstring>
 
-#include "pyonproto.h"
+#include "x11/Xwayland.h"
 
 namespace pyon::x11 {
 
 FaceOutline::FaceOutline(xcb_connection_t* c) : c_(c) {
     if (c_ == nullptr) return;
-    pyonproto::Reply<xcb_query_extension_reply_t> x(
-        xcb_query_extension_reply(c_, xcb_query_extension(c_, 8, "XWAYLAND"), nullptr));
     alphaCorners_ =
-        (x && x->present) || qEnvironmentVariableIntValue("PYONCLOCK_ALPHA_CORNERS") != 0;
+        runsOnXwayland(c_) || qEnvironmentVariableIntValue("PYONCLOCK_ALPHA_CORNERS") != 0;
 }
 
 void FaceOutline::prepare(xcb_window_t window, uint8_t depth) {
@@ -74,11 +71,11 @@ void FaceOutline::clearOutside(uchar* rows, qsizetype stride, int from, int to, 
             for (int i = rowStart_[size_t(y)]; i < rowStart_[size_t(y) + 1]; ++i) {
                 const Span& s = spans_[size_t(i)];
                 const int first = std::min(s.first, width);
-                if (first > x) std::memset(row + x, 0, size_t(first - x) * 4);
+                if (first > x) std::fill(row + x, row + first, 0u);
                 x = std::max(x, std::min(s.end, width));
             }
         }
-        if (width > x) std::memset(row + x, 0, size_t(width - x) * 4);
+        if (width > x) std::fill(row + x, row + width, 0u);
     }
 }
 

@@ -24,7 +24,7 @@ class FaceOutline {
         int x = 0, y = 0, width = 0, height = 0;
     };
 
-    // On the connection Qt holds (one round trip: is it Xwayland?).
+    // On the connection Qt holds, once Qt knows the screens (one round trip: is it Xwayland?).
     explicit FaceOutline(xcb_connection_t* c);
 
     // Whether the corners are made transparent where the window has an alpha channel:

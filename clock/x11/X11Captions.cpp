@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pyonproto.h"
+#include "x11/Xwayland.h"
 
 namespace pyon::x11 {
 
@@ -414,11 +415,8 @@ WindowId X11Captions::frameOf(WindowId window) {
 // its own. Where the screen cannot show the bar (Xwayland: the compositor draws the frames,
 // and the server answers black), the desktop's theme names the colours.
 void X11Captions::sampleColours(QRect strip) {
-    if (barsReadable_ < 0) {
-        Reply<xcb_query_extension_reply_t> x(
-            xcb_query_extension_reply(c_, xcb_query_extension(c_, 8, "XWAYLAND"), nullptr));
-        barsReadable_ = !(x && x->present) && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-    }
+    if (barsReadable_ < 0)
+        barsReadable_ = !runsOnXwayland(c_) && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
     if (barsReadable_ == 0) return themeColours(strip.height());
     background_.assign(size_t(std::max(0, strip.height())), qRgb(0, 0, 0));
     foreground_ = QColor(255, 255, 255);
