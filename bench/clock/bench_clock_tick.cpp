@@ -189,6 +189,8 @@ int main(int argc, char** argv) {
     x11::X11Desktop desktop(readPictureScale());
     x11::X11Captions captions;
     Form1 form(desktop);
+    // As the program makes it (PYONCLOCK_ALPHA_CORNERS=1: the corners as under Xwayland).
+    if (desktop.wantsAlphaChannel()) form.setAttribute(Qt::WA_TranslucentBackground);
     Clock clock(program, services, form, desktop, captions);
     form.attach(clock);
     Clock& c = clock;

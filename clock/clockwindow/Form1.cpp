@@ -123,13 +123,19 @@ void Form1::paintEvent(QPaintEvent*) {
     const int n = desktop_.pictureScale();
     if (n == 1) {
         p.drawImage(QPoint(0, 0), *shown_, part);
-        return;
+    } else {
+        // Scaled as the desktop scales the tick's picture, each pixel an n x n block, and
+        // drawn one to one on the device's pixels.
+        QImage scaled = scaledNearest(*shown_, part, n);
+        scaled.setDevicePixelRatio(n);
+        p.drawImage(QPoint(0, 0), scaled);
     }
-    // Scaled as the desktop scales the tick's picture, each pixel an n x n block, and
-    // drawn one to one on the device's pixels.
-    QImage scaled = scaledNearest(*shown_, part, n);
-    scaled.setDevicePixelRatio(n);
-    p.drawImage(QPoint(0, 0), scaled);
+    // A window with an alpha channel is transparent outside its outline, for the compositor
+    // to show what lies behind.
+    if (shape_ && shaped_ && testAttribute(Qt::WA_TranslucentBackground)) {
+        p.setClipRegion(QRegion(part) - *shape_);
+        p.fillRect(part, Qt::transparent);
+    }
 }
 
 QPoint Form1::windowPoint(const QPointF& globalPosition) const {

@@ -110,6 +110,9 @@ class RealStartup : public StartupPlatform {
         // Outlives the clock, which gives other windows their captions back as it ends.
         x11::X11Captions captions;
         Form1 form(desktop);
+        // Before Qt makes the X window: with an alpha channel (a 32-bit ARGB visual, where
+        // the server has one) where the round face's corners must be transparent.
+        if (desktop.wantsAlphaChannel()) form.setAttribute(Qt::WA_TranslucentBackground);
         // The X window exists from here on, so its class and its profile's mark are set
         // before it is ever mapped.
         desktop.prepareWindow(form.clockWindow(), pyonproto::pyonclock::kInstance,

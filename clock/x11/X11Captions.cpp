@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -21,6 +22,7 @@
 #include "ReplyLengths.h"
 #include "pyonproto.h"
 #include "x11/PropertyReads.h"
+#include "x11/Xwayland.h"
 
 namespace pyon::x11 {
 
@@ -404,8 +406,12 @@ WindowId X11Captions::frameOf(WindowId window) {
 
 // X has no system colours: the caption bar's own, read off the screen beside the time.
 // Themes shade their bars from top to bottom, so each row keeps the commonest colour of
-// its own.
+// its own. Where the screen cannot show the bar (Xwayland: the compositor draws the frames,
+// and the server answers black), the desktop's theme names the colours.
 void X11Captions::sampleColours(QRect strip) {
+    if (barsReadable_ < 0)
+        barsReadable_ = !runsOnXwayland(c_) && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (barsReadable_ == 0) return themeColours(strip.height());
     background_.assign(size_t(std::max(0, strip.height())), qRgb(0, 0, 0));
     foreground_ = QColor(255, 255, 255);
     if (strip.width() <= 0 || strip.height() <= 0) return;
@@ -423,6 +429,7 @@ void X11Captions::sampleColours(QRect strip) {
     // The title's text: the commonest of the colours far from the bar's (an icon's few
     // bright pixels are not it).
     std::map<QRgb, int> far;
+    bool allBlack = true;
     for (int y = 0; y < strip.height(); ++y) {
         std::map<QRgb, int> counts;
         for (int x = 0; x < strip.width(); ++x) ++counts[px[y * strip.width() + x] | 0xff000000u];
@@ -430,8 +437,17 @@ void X11Captions::sampleColours(QRect strip) {
                             return a.second < b.second;
                         })->first;
         background_[size_t(y)] = bg;
+        allBlack = allBlack && counts.size() == 1 && bg == qRgb(0, 0, 0);
         for (const auto& [p, count] : counts)
             if (distance(p, bg) >= 96) far[p] += count;
+    }
+    // Black from edge to edge is what a server shows for a frame it does not draw itself:
+    // the theme knows better, where it names the bar's colours.
+    if (allBlack) {
+        const std::vector<QRgb> sampled = background_;
+        themeColours(strip.height());
+        if (theme_) return;
+        background_ = sampled;
     }
     const QColor middle = QColor::fromRgb(background_[background_.size() / 2]);
     if (far.empty())  // no title text there: whatever reads best on the bar
@@ -441,6 +457,45 @@ void X11Captions::sampleColours(QRect strip) {
             QColor::fromRgb(std::max_element(far.begin(), far.end(), [](auto& a, auto& b) {
                                 return a.second < b.second;
                             })->first);
+}
+
+void X11Captions::themeColours(int rows) {
+    // Read again now and then, as a user may switch the desktop to its dark style.
+    if (!themeRead_.isValid() || themeRead_.elapsed() > 60000) {
+        themeRead_.start();
+        ThemeSources sources;
+        sources.gnomeColorScheme = [] {
+            return ask("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"})
+                .toUtf8();
+        };
+        sources.kdeglobals = [] {
+            std::vector<QByteArray> files;
+            const QStringList paths =
+                QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation, "kdeglobals");
+            // The user's file comes first in the list and weighs most.
+            for (auto it = paths.crbegin(); it != paths.crend(); ++it) {
+                QFile f(*it);
+                if (f.open(QIODevice::ReadOnly)) files.push_back(f.read(1 << 20));
+            }
+            return files;
+        };
+        theme_ =
+            themeCaptionColours(themeDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), sources);
+    }
+    // Else the program's own window colours, which read as each other.
+    const QPalette palette = QApplication::palette();
+    const CaptionColours colours = theme_.value_or(
+        CaptionColours{palette.color(QPalette::Window), palette.color(QPalette::Window),
+                       palette.color(QPalette::WindowText)});
+    background_.assign(size_t(std::max(0, rows)), colours.top.rgb());
+    for (int y = 0; y < rows; ++y) {
+        const double t = rows > 1 ? double(y) / (rows - 1) : 0;
+        auto mix = [t](int a, int b) { return int(a + (b - a) * t + 0.5); };
+        background_[size_t(y)] = qRgb(mix(colours.top.red(), colours.bottom.red()),
+                                      mix(colours.top.green(), colours.bottom.green()),
+                                      mix(colours.top.blue(), colours.bottom.blue()));
+    }
+    foreground_ = colours.text;
 }
 
 void X11Captions::drawTime(WindowId window, QPoint at, const QString& text) {

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/CaptionBars.h"
+#include "x11/CaptionTheme.h"
 
 namespace pyon::x11 {
 
@@ -54,6 +56,8 @@ class X11Captions : public CaptionBars {
     WindowId frameOf(WindowId window);
     int buttonsLeft(WindowId window, int barHeight);
     void sampleColours(QRect strip);
+    // The bar's colours from the desktop's theme, else the program's own, for `rows` rows.
+    void themeColours(int rows);
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
@@ -68,6 +72,11 @@ class X11Captions : public CaptionBars {
     xcb_window_t shownFrame_ = 0;
     std::vector<QRgb> background_;  // row by row
     QColor foreground_;
+    // Whether the screen shows other programs' frames: not under Xwayland, whose frames
+    // the compositor draws (-1: not asked yet); the theme's colours when last read.
+    int barsReadable_ = -1;
+    std::optional<CaptionColours> theme_;
+    QElapsedTimer themeRead_;
 
     std::map<std::tuple<WindowId, WindowId, int, int>, int> buttonsCache_;
 

@@ -110,6 +110,7 @@ X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
     pyonproto::internAtoms(c_, {{&wmState_, "WM_STATE"},
                                 {&netWmState_, "_NET_WM_STATE"},
                                 {&netWmStateAbove_, "_NET_WM_STATE_ABOVE"}});
+    outline_ = std::make_unique<FaceOutline>(c_);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -133,8 +134,14 @@ void X11Desktop::prepareWindow(WindowId window, const QByteArray& instance, cons
     // WM_CLASS is the instance and the class, each ending in a zero byte.
     QByteArray value = instance + '\0' + cls + '\0';
     xcb_icccm_set_wm_class(c_, window, uint32_t(value.size()), value.constData());
-    const uint32_t whitePixel = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->white_pixel;
+    Reply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+    const uint8_t depth = g ? g->depth : 0;
+    // An ARGB window's white is opaque too.
+    const uint32_t whitePixel =
+        depth == 32 ? 0xffffffffu : xcb_setup_roots_iterator(xcb_get_setup(c_)).data->white_pixel;
     xcb_change_window_attributes(c_, window, XCB_CW_BACK_PIXEL, &whitePixel);
+    outline_->prepare(window, depth);
     prepareForManagers(window);
     xcb_flush(c_);
 }
@@ -320,6 +327,14 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
         putScaled(window, image, width, height);
         return true;
     }
+    Shm* shared = nullptr;
+    for (Shm* shm : {shm_, spareShm_})
+        if (shm != nullptr && image.constBits() == shm->memory) shared = shm;
+    // Where the corners are transparent, the pixels outside the face are made so before the
+    // comparison, so that the picture before, made so too, compares alike.
+    const bool clearing = outline_->clearsCorners();
+    if (clearing && shared != nullptr)
+        outline_->clearOutside(shared->memory, qsizetype(shared->width) * 4, 0, height, width);
     // Half the ticks of a second draw what the window already shows; the others go out from
     // the first row that changed to the last.
     const Rows rows = changedSinceLastPut(window, image, width, height, previous);
@@ -329,20 +344,27 @@ bool X11Desktop::putImage(WindowId window, const QImage& image, int width, int h
     // span the shared image straight onto the window, while a narrower part of them costs
     // it a scratch pixmap and a general copy, three times the work.
     clipGc(width, height);
-    for (const Shm* shm : {shm_, spareShm_}) {
-        if (shm == nullptr || image.constBits() != shm->memory) continue;
+    if (shared != nullptr) {
         // The server reads the pixels while it carries the request out; the tick does not
         // touch the image again before its next firing, half a second later.
-        xcb_shm_put_image(c_, window, gc_, uint16_t(shm->width), uint16_t(shm->height), 0, top,
-                          uint16_t(shm->width), count, 0, int16_t(top), depth_,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm->seg, 0);
+        xcb_shm_put_image(c_, window, gc_, uint16_t(shared->width), uint16_t(shared->height), 0,
+                          top, uint16_t(shared->width), count, 0, int16_t(top), depth_,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared->seg, 0);
         xcb_flush(c_);
         return true;
     }
     const int stride = int(image.bytesPerLine());
     const uint16_t rowPixels = uint16_t(stride / 4);
+    const uchar* rowsOut = image.constScanLine(top);
+    QByteArray cleared;
+    if (clearing) {
+        cleared = QByteArray(reinterpret_cast<const char*>(rowsOut), qsizetype(stride) * count);
+        outline_->clearOutside(reinterpret_cast<uchar*>(cleared.data()), stride, top, top + count,
+                               width);
+        rowsOut = reinterpret_cast<const uchar*>(cleared.constData());
+    }
     xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, rowPixels, count, 0, int16_t(top), 0,
-                  depth_, uint32_t(stride * count), image.constScanLine(top));
+                  depth_, uint32_t(stride * count), rowsOut);
     xcb_flush(c_);
     return true;
 }
@@ -404,6 +426,9 @@ void X11Desktop::putScaled(WindowId window, const QImage& image, int width, int 
         const qsizetype stride = qsizetype(shm_->width) * 4;
         scaleNearest(image, part, n, shm_->memory + part.y() * n * stride + part.x() * n * 4,
                      stride);
+        if (outline_->clearsCorners())
+            outline_->clearOutside(shm_->memory + part.y() * n * stride, stride, part.y() * n,
+                                   (part.bottom() + 1) * n, w);
         // The changed band's whole rows, for the server's direct copy (see putImage); left
         // and right of the part they hold what the window shows already.
         clipGc(w, h);
@@ -422,6 +447,9 @@ void X11Desktop::putScaled(WindowId window, const QImage& image, int width, int 
         scaleNearest(image, part, n, scaled_.scanLine(part.y() * n) + part.x() * n * 4,
                      scaled_.bytesPerLine());
     }
+    if (outline_->clearsCorners())
+        outline_->clearOutside(scaled_.scanLine(part.y() * n), scaled_.bytesPerLine(), part.y() * n,
+                               (part.bottom() + 1) * n, w);
     const int stride = int(scaled_.bytesPerLine());
     const int rows = part.height() * n;
     xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, uint16_t(w), uint16_t(rows), 0,

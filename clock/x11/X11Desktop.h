@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/Desktop.h"
+#include "x11/FaceOutline.h"
 #include "x11/RootStacking.h"
 
 class QSocketNotifier;
@@ -33,6 +34,9 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // Before the window is first mapped: its WM_CLASS, and white for what X shows of it
     // before it is painted and when it is cleared.
     void prepareWindow(WindowId window, const QByteArray& instance, const QByteArray& cls);
+    // Whether the window is to be made with an alpha channel, for its round face's corners
+    // (under Xwayland).
+    bool wantsAlphaChannel() const { return outline_ && outline_->alphaCorners(); }
 
     // The client at the top of the stacking order, judged from the order of the root's
     // children as the server keeps it (a window manager's list may be stale or in another
@@ -49,7 +53,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // _NET_WM_STATE_ABOVE: on the window itself while no window manager holds it, asked of
     // the window manager once one does.
     void setKeepAbove(WindowId window, bool above) override;
-    // The window's bounding shape (SHAPE extension).
+    // The window's outline (SHAPE extension): its bounding shape, or where Xwayland
+    // needs it, its input shape and transparent pixels outside it (FaceOutline).
     bool setShape(WindowId window, const QRegion* region) override;
     // Only the position: some window managers (fvwm) place a window one pixel off when
     // the request carries its size too, as Qt's does.
@@ -141,7 +146,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     xcb_atom_t wmState_ = XCB_NONE;
     xcb_atom_t netWmState_ = XCB_NONE;
     xcb_atom_t netWmStateAbove_ = XCB_NONE;
-    int shape_ = -1;                     // whether the server has SHAPE; -1 not asked yet
+    int shape_ = -1;  // whether the server has SHAPE; -1 not asked yet
+    std::unique_ptr<FaceOutline> outline_;
     xcb_connection_t* watch_ = nullptr;  // receives the configure notifications of moves
     // Tells when watch_'s socket has something to read, while the stacking order is watched.
     std::unique_ptr<QSocketNotifier> watchReadable_;

@@ -99,20 +99,16 @@ bool X11Desktop::setShape(WindowId window, const QRegion* region) {
     }
     if (shape_ == 0) return false;
     if (region == nullptr) {
-        xcb_shape_mask(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
-    } else {
-        std::vector<xcb_rectangle_t> rects;
-        // The outline is the 1x picture's; on a scaled screen each pixel is n x n.
-        for (const QRect& logical : *region) {
-            const QRect r = toDevice(logical);
-            rects.push_back(
-                {int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
-        }
-        xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                             XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, uint32_t(rects.size()),
-                             rects.data());
+        outline_->set(window, nullptr);
+        return true;
     }
-    xcb_flush(c_);
+    std::vector<FaceOutline::Rect> rects;
+    // The outline is the 1x picture's; on a scaled screen each pixel is n x n.
+    for (const QRect& logical : *region) {
+        const QRect r = toDevice(logical);
+        rects.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    outline_->set(window, &rects);
     return true;
 }
 

@@ -325,6 +325,51 @@ class CaptionBarTest : public QObject {
         clock.reset();
     }
 
+    // Where the bar's pixels cannot be read (a Wayland session: Xwayland answers black for
+    // the frames its compositor draws), the time takes the desktop theme's colours: here
+    // KDE Plasma's, a dark bar with light text, from the user's kdeglobals.
+    void themeColoursWhereTheBarCannotBeRead() {
+        QTemporaryDir config;
+        QFile globals(config.filePath("kdeglobals"));
+        QVERIFY(globals.open(QIODevice::WriteOnly));
+        globals.write("[WM]\nactiveBackground=49,54,59\nactiveForeground=252,252,252\n");
+        globals.close();
+        ClockStart how;
+        how.env.insert("WAYLAND_DISPLAY", "wayland-pyon-test");
+        how.env.insert("QT_QPA_PLATFORM", "xcb");
+        how.env.insert("XDG_CURRENT_DESKTOP", "KDE");
+        how.env.insert("XDG_CONFIG_HOME", config.path());
+        clock = std::make_unique<ClockProcess>(Profile(12000, 9000) + "UseDegitalClock=0\r\n", how);
+        DesktopProbe probe;
+        QVERIFY(clock->waitForWindow(probe, QPoint(800, 600)) != 0);
+        QVERIFY(d.activate(xtermId));
+        // Every row of the time's picture is the theme's bar, with its text on it.
+        QString seen;
+        QVERIFY2(waitFor(
+                     [&] {
+                         const QRect t = d.timeWindow();
+                         if (t.isEmpty()) return false;
+                         const QImage shot = Grab(t).convertToFormat(QImage::Format_RGB32);
+                         std::map<QRgb, int> counts;
+                         for (int y = 0; y < shot.height(); ++y)
+                             for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y)];
+                         const int pixels = shot.width() * shot.height();
+                         seen = QStringLiteral("%1 bar, %2 text of %3")
+                                    .arg(counts[qRgb(49, 54, 59)])
+                                    .arg(counts[qRgb(252, 252, 252)])
+                                    .arg(pixels);
+                         return counts[qRgb(49, 54, 59)] > pixels / 2 &&
+                                counts[qRgb(252, 252, 252)] > 10;
+                     },
+                     3000),
+                 qPrintable(seen));
+        // Ended as a session ends it, so that the caption goes back.
+        clock->process.terminate();
+        QVERIFY(clock->process.waitForFinished(5000));
+        QVERIFY(d.names(xtermId) == xtermNames);
+        clock.reset();
+    }
+
     // "デジタル時計は使わない" ticked in the settings dialog and saved: the caption is back,
     // and no window is padded after it.
     void switchedOffInTheSettingsDialog() {
