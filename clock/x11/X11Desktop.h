@@ -108,6 +108,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // Offers the window manager no way to focus the clock (WM_TAKE_FOCUS) and a user time
     // of 0 for its first map; asks compositors for no shadow.
     void prepareForManagers(WindowId window);
+    // Out of the task list and the pager, on every workspace, asking for no attention.
+    void markAsDeskAccessory(WindowId window);
     bool holdsClient(xcb_window_t window, int depth, xcb_window_t* client);
     bool managed(WindowId window);  // a window manager has taken the window on
     void watchStacking(uint32_t mask);

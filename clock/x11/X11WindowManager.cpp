@@ -19,6 +19,8 @@ constexpr uint32_t kStateRemove = 0;
 constexpr uint32_t kStateAdd = 1;
 // How deep below a root's child a client may lie (frame, a wrapper of the frame's, the client).
 constexpr int kFrameDepth = 3;
+// _NET_WM_DESKTOP for a window on every desktop.
+constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
 
 std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
     pyonproto::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
@@ -52,11 +54,31 @@ void X11Desktop::prepareForManagers(WindowId window) {
     xcb_icccm_wm_hints_t hints{};
     xcb_icccm_get_wm_hints_reply(c_, xcb_icccm_get_wm_hints(c_, window), &hints, nullptr);
     xcb_icccm_wm_hints_set_input(&hints, 0);
+    hints.flags &= ~uint32_t(XCB_ICCCM_WM_HINT_X_URGENCY);  // never asks for attention
     xcb_icccm_set_wm_hints(c_, window, &hints);
     // A user time of 0 asks the window manager not to activate the window when it maps.
     setCardinal(c_, window, "_NET_WM_USER_TIME", 0);
     // picom and compton draw no shadow for a window that asks for none this way.
     setCardinal(c_, window, "_COMPTON_SHADOW", 0);
+    markAsDeskAccessory(window);
+}
+
+void X11Desktop::markAsDeskAccessory(WindowId window) {
+    // A clock on the desk, not a program being worked with: no entry in the task list,
+    // the pager, GNOME's dash or its overview (which also keeps GNOME from telling that
+    // the clock "is ready" when it maps without the focus), and on every workspace. Read
+    // by the window manager when it takes the window on; Qt's own states for the map are
+    // added to these.
+    std::vector<xcb_atom_t> state = atomList(c_, window, netWmState_);
+    for (const char* name :
+         {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"}) {
+        const xcb_atom_t atom = pyonproto::internAtom(c_, name);
+        if (std::find(state.begin(), state.end(), atom) == state.end()) state.push_back(atom);
+    }
+    const xcb_atom_t attention = pyonproto::internAtom(c_, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    state.erase(std::remove(state.begin(), state.end(), attention), state.end());
+    setAtomList(c_, window, netWmState_, state);
+    setCardinal(c_, window, "_NET_WM_DESKTOP", kAllDesktops);
 }
 
 bool X11Desktop::managed(WindowId window) {

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ class DesktopProbe {
         return readWords(c_, w, atom(name)).value_or(std::vector<uint32_t>());
     }
     std::vector<uint32_t> stacking() { return windows(root_, "_NET_CLIENT_LIST_STACKING"); }
+    std::vector<uint32_t> rootWords(const char* name) { return windows(root_, name); }
+    // Whether a list of atoms (a window's _NET_WM_STATE, the root's _NET_SUPPORTED) holds
+    // the one named.
+    bool holds(const std::vector<uint32_t>& atoms, const char* name) {
+        return std::find(atoms.begin(), atoms.end(), atom(name)) != atoms.end();
+    }
     uint32_t topClient() {
         auto s = stacking();
         return s.empty() ? 0 : s.back();

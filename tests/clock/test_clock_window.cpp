@@ -104,6 +104,35 @@ class ClockWindowTest : public QObject {
         QCOMPARE(clock.profileBytes(), profile);
     }
 
+    // A desk accessory: out of the task list and the pager, on every workspace, and it
+    // maps without asking for attention, also beside a window being worked in whose place
+    // it overlaps (where GNOME's compositor would ask for attention on its behalf).
+    void aDeskAccessory() {
+        auto other = ColouredWindow(QRect(50, 30, 300, 200), Qt::blue);
+        other->activateWindow();
+        const uint32_t otherId = uint32_t(other->winId());
+        DesktopProbe x;
+        QVERIFY(waitFor([&] { return x.activeWindow() == otherId; }, 5000));
+        ClockProcess clock(Profile(1500, 900, -1));
+        const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
+        QVERIFY(id != 0);
+        // A manager may drop the states it does not know of; it keeps those it does.
+        const std::vector<uint32_t> supported = x.rootWords("_NET_SUPPORTED");
+        const std::vector<uint32_t> state = x.windows(id, "_NET_WM_STATE");
+        for (const char* wanted :
+             {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"})
+            if (x.holds(supported, wanted)) QVERIFY2(x.holds(state, wanted), wanted);
+        if (x.holds(supported, "_NET_WM_DESKTOP"))
+            QCOMPARE(x.windows(id, "_NET_WM_DESKTOP"), std::vector<uint32_t>{0xFFFFFFFF});
+        auto asksNoAttention = [&] {
+            const std::vector<uint32_t> hints = x.windows(id, "WM_HINTS");
+            const bool urgent = !hints.empty() && (hints[0] & 256) != 0;
+            return !urgent &&
+                   !x.holds(x.windows(id, "_NET_WM_STATE"), "_NET_WM_STATE_DEMANDS_ATTENTION");
+        };
+        QVERIFY(holdsFor(asksNoAttention, 700));
+    }
+
     void roundFaceShowsWhatLiesBehind() {
         DesktopProbe x;
         // Kept in front: some window managers (fvwm, i3) raise only the window they focus,
