@@ -11,6 +11,7 @@
 #include "platform/Desktop.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace pyon::x11 {
 
@@ -69,6 +70,10 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
                   const QImage* previous = nullptr) override;
     bool clear(WindowId window) override;
     int pictureScale() override { return scale_; }
+    // _NET_WM_MOVERESIZE, under the X11 managers of compositors that ignore a client's
+    // moves of its own windows (sway's and weston's, and the other wlroots compositors');
+    // the button is watched on the server until it is let go.
+    bool moveWithManager(WindowId window, QPoint pointer, std::function<void()> dropped) override;
     // Logical pixels into the server's device pixels, and back (rounded down).
     QPoint toDevice(QPoint logical) const { return logical * scale_; }
     QRect toDevice(QRect logical) const {
@@ -112,6 +117,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     void markAsDeskAccessory(WindowId window);
     bool holdsClient(xcb_window_t window, int depth, xcb_window_t* client);
     bool managed(WindowId window);  // a window manager has taken the window on
+    // Whether the window manager running now is one that ignores a client's own moves.
+    bool managerIgnoresMoves();
     void watchStacking(uint32_t mask);
     // What the root told since the last look, without waiting: from what watch_ has
     // already read, and with `fromSocket` also from what waits unread on its socket.
@@ -159,6 +166,10 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     Shm* spareShm_ = nullptr;
     int scale_ = 1;
     QImage scaled_;  // the scaled picture when there is no shared memory
+    // The window manager's check window last asked about, and what it answered.
+    xcb_window_t managerChecked_ = XCB_NONE;
+    bool managerIgnoresMoves_ = false;
+    std::unique_ptr<QTimer> dropWatch_;  // polls the button while the manager moves
 };
 
 }  // namespace pyon::x11

@@ -3,7 +3,9 @@
 #include <xcb/shape.h>
 #include <xcb/xcb_icccm.h>
 
+#include <QElapsedTimer>
 #include <QRegion>
+#include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 #include <vector>
@@ -21,6 +23,16 @@ constexpr uint32_t kStateAdd = 1;
 constexpr int kFrameDepth = 3;
 // _NET_WM_DESKTOP for a window on every desktop.
 constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
+// _NET_WM_MOVERESIZE: a move with the pointer, asked by an application.
+constexpr uint32_t kMoveResizeMove = 8;
+constexpr uint32_t kSourceApplication = 1;
+// How often the button is looked at while the manager moves the window, and how long a
+// move may last before the clock takes its window back all the same.
+constexpr int kDropPollMs = 30;
+constexpr qint64 kManagerMoveBoundMs = 120'000;
+// The X11 managers that leave a client's configure requests of a mapped window unanswered
+// (the window stays where it is), as they name themselves.
+constexpr const char* kManagersIgnoringMoves[] = {"wlroots wm", "Weston WM"};
 
 std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
     pyonproto::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
@@ -186,6 +198,70 @@ WindowId X11Desktop::readTopWindow() {
         if (holdsClient(children[i], kFrameDepth, &client)) return client;
     }
     return topmost;
+}
+
+bool X11Desktop::managerIgnoresMoves() {
+    pyonproto::Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(
+        c_,
+        xcb_get_property(c_, 0, root_, pyonproto::internAtom(c_, "_NET_SUPPORTING_WM_CHECK"),
+                         XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    const xcb_window_t manager =
+        check && check->format == 32 && xcb_get_property_value_length(check.get()) == 4
+            ? *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()))
+            : XCB_NONE;
+    if (manager == managerChecked_) return managerIgnoresMoves_;
+    managerChecked_ = manager;
+    managerIgnoresMoves_ = false;
+    if (manager == XCB_NONE) return false;
+    pyonproto::Reply<xcb_get_property_reply_t> name(xcb_get_property_reply(
+        c_,
+        xcb_get_property(c_, 0, manager, pyonproto::internAtom(c_, "_NET_WM_NAME"),
+                         XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+        nullptr));
+    if (!name || name->format != 8) return false;
+    const QByteArray said(static_cast<const char*>(xcb_get_property_value(name.get())),
+                          xcb_get_property_value_length(name.get()));
+    for (const char* known : kManagersIgnoringMoves)
+        if (said == known) managerIgnoresMoves_ = true;
+    return managerIgnoresMoves_;
+}
+
+bool X11Desktop::moveWithManager(WindowId window, QPoint pointer, std::function<void()> dropped) {
+    if (c_ == nullptr || !managerIgnoresMoves()) return false;
+    // The press gave the clock the pointer; the manager can take it only once it is let go.
+    xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
+    const QPoint at = toDevice(pointer);
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = pyonproto::internAtom(c_, "_NET_WM_MOVERESIZE");
+    m.data.data32[0] = uint32_t(at.x());
+    m.data.data32[1] = uint32_t(at.y());
+    m.data.data32[2] = kMoveResizeMove;
+    m.data.data32[3] = XCB_BUTTON_INDEX_1;
+    m.data.data32[4] = kSourceApplication;
+    xcb_send_event(c_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c_);
+    // The manager tells no one when its move ends: the end is the button let go.
+    if (dropWatch_ == nullptr) dropWatch_ = std::make_unique<QTimer>();
+    dropWatch_->disconnect();
+    dropWatch_->setInterval(kDropPollMs);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(dropWatch_.get(), &QTimer::timeout, [this, since, dropped] {
+        pyonproto::Reply<xcb_query_pointer_reply_t> p(
+            xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+        if (p && (p->mask & XCB_BUTTON_MASK_1) != 0 && since->elapsed() < kManagerMoveBoundMs)
+            return;
+        dropWatch_->stop();
+        dropped();
+    });
+    dropWatch_->start();
+    return true;
 }
 
 bool X11Desktop::moveTo(WindowId window, QPoint to) {

@@ -18,17 +18,24 @@ constexpr QRgb kYellow = 0xffff00;
 const QPoint kCorner(2, 2);
 const QPoint kFace(20, 60);
 
+// The pointer is the session's pointer display's (the X server a nested compositor
+// shows its output on), else the display's.
+int Pointer(QStringList args) {
+    const QString display = qEnvironmentVariable("PYON_SESSION_POINTER_DISPLAY");
+    if (display.isEmpty()) return run(QStringLiteral("xdotool"), args);
+    return run(QStringLiteral("env"),
+               QStringList{QStringLiteral("DISPLAY=") + display, QStringLiteral("xdotool")} + args);
+}
+
 // The clock shows nothing between the press and the move that a test could wait on, so
 // each step gets a moment of its own.
 void Drag(QPoint from, QPoint to) {
     auto s = [](int v) { return QString::number(v); };
-    QCOMPARE(
-        run(QStringLiteral("xdotool"), {"mousemove", s(from.x()), s(from.y()), "mousedown", "1"}),
-        0);
+    QCOMPARE(Pointer({"mousemove", s(from.x()), s(from.y()), "mousedown", "1"}), 0);
     QTest::qWait(150);
-    QCOMPARE(run(QStringLiteral("xdotool"), {"mousemove", s(to.x()), s(to.y())}), 0);
+    QCOMPARE(Pointer({"mousemove", s(to.x()), s(to.y())}), 0);
     QTest::qWait(150);
-    QCOMPARE(run(QStringLiteral("xdotool"), {"mouseup", "1"}), 0);
+    QCOMPARE(Pointer({"mouseup", "1"}), 0);
 }
 
 // Waits until the clock stands at `at` with its face composed over `behind`.
@@ -150,6 +157,31 @@ class ClockWindowTest : public QObject {
         const QPoint grab(60, 40);
         Drag(QPoint(100, 60) + grab, QPoint(450, 350) + grab);
         QVERIFY(WaitForFace(x, id, QPoint(450, 350), 0xff0000));
+    }
+
+    // Wherever the window manager put the clock, a drag takes it the pointer's way, also
+    // under a manager that moves the window itself (sway's, weston's); once the button
+    // is let go, the window is cut to its face again.
+    void dragFollowsThePointerWhereverItStands() {
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900));
+        uint32_t id = 0;
+        QPoint start;
+        QVERIFY(waitFor(
+            [&] {
+                return (id = x.findClock()) != 0 && x.shapeRectangles(id) > 1 &&
+                       holdsFor([&] { return x.origin(id) == (start = x.origin(id)); }, 300);
+            },
+            10000));
+        const QPoint grab(60, 40), by(80, 40);
+        Drag(start + grab, start + grab + by);
+        QVERIFY2(waitFor([&] { return x.origin(id) == start + by; }, 3000),
+                 qPrintable(QStringLiteral("from %1,%2 to %3,%4")
+                                .arg(start.x())
+                                .arg(start.y())
+                                .arg(x.origin(id).x())
+                                .arg(x.origin(id).y())));
+        QVERIFY2(waitFor([&] { return x.shapeRectangles(id) > 1; }, 3000), "cut to its face again");
     }
 
     void dragMovesByThePointersWay_data() {
