@@ -381,6 +381,10 @@ bool X11Desktop::nativeEventFilter(const QByteArray& eventType, void* message, q
     auto* e = static_cast<const xcb_generic_event_t*>(message);
     if ((e->response_type & 0x7f) == XCB_EXPOSE)
         windowRepainted(static_cast<const xcb_expose_event_t*>(message)->window);
+    if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+        if (p->window == deskAccessory_ && p->atom == netWmState_) declineAttention(p->window);
+    }
     return false;
 }
 

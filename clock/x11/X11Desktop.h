@@ -115,6 +115,10 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     void prepareForManagers(WindowId window);
     // Out of the task list and the pager, on every workspace, asking for no attention.
     void markAsDeskAccessory(WindowId window);
+    // Asks the window manager to take back the attention it asked for on the window's
+    // behalf (mutter and kwin do for a window mapped without the focus beside the one
+    // that has it).
+    void declineAttention(WindowId window);
     bool holdsClient(xcb_window_t window, int depth, xcb_window_t* client);
     bool managed(WindowId window);  // a window manager has taken the window on
     // Whether the window manager running now is one that ignores a client's own moves.
@@ -168,6 +172,7 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     QImage scaled_;  // the scaled picture when there is no shared memory
     // The window manager's check window last asked about, and what it answered.
     xcb_window_t managerChecked_ = XCB_NONE;
+    xcb_window_t deskAccessory_ = XCB_NONE;  // the window marked as the desk's accessory
     bool managerIgnoresMoves_ = false;
     std::unique_ptr<QTimer> dropWatch_;  // polls the button while the manager moves
 };

@@ -91,6 +91,25 @@ void X11Desktop::markAsDeskAccessory(WindowId window) {
     state.erase(std::remove(state.begin(), state.end(), attention), state.end());
     setAtomList(c_, window, netWmState_, state);
     setCardinal(c_, window, "_NET_WM_DESKTOP", kAllDesktops);
+    deskAccessory_ = window;
+}
+
+void X11Desktop::declineAttention(WindowId window) {
+    const xcb_atom_t attention = pyonproto::internAtom(c_, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    const std::vector<xcb_atom_t> state = atomList(c_, window, netWmState_);
+    if (std::find(state.begin(), state.end(), attention) == state.end()) return;
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = netWmState_;
+    m.data.data32[0] = kStateRemove;
+    m.data.data32[1] = attention;
+    m.data.data32[3] = 1;  // asked by an application
+    xcb_send_event(c_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c_);
 }
 
 bool X11Desktop::managed(WindowId window) {

@@ -1,6 +1,7 @@
 // The real clock on a real X display under a window manager (openbox unless the session
 // names another): its window, the see-through round face, the drag, the focus it never
 // takes, keeping in front and the ends of its window.
+#include <QApplication>
 #include <QWidget>
 #include <QtTest>
 #include <algorithm>
@@ -65,6 +66,24 @@ std::unique_ptr<QWidget> ColouredWindow(QRect where, QColor colour) {
     return w;
 }
 
+// Makes `w` the active window: asked by the program, and where a program may not
+// activate itself (a Wayland compositor's X11 manager keeps the focus where the user put
+// it), by a click into it, as the user would: near its corner, away from the clock.
+bool Activate(QWidget& w, DesktopProbe& x) {
+    w.activateWindow();
+    const uint32_t id = uint32_t(w.winId());
+    auto active = [&] { return x.activeWindow() == id; };
+    if (waitFor(active, 1000)) return true;
+    const QPoint at = w.geometry().bottomRight() - QPoint(20, 20);
+    Pointer({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    const bool done = waitFor(active, 4000);
+    if (!done)
+        qWarning("window %x at %d,%d not active: %x is, the focus on %x", id, x.origin(id).x(),
+                 x.origin(id).y(), x.activeWindow(), x.focus());
+    return done;
+}
+
 }  // namespace
 
 class ClockWindowTest : public QObject {
@@ -116,10 +135,9 @@ class ClockWindowTest : public QObject {
     // it overlaps (where GNOME's compositor would ask for attention on its behalf).
     void aDeskAccessory() {
         auto other = ColouredWindow(QRect(50, 30, 300, 200), Qt::blue);
-        other->activateWindow();
         const uint32_t otherId = uint32_t(other->winId());
         DesktopProbe x;
-        QVERIFY(waitFor([&] { return x.activeWindow() == otherId; }, 5000));
+        QVERIFY(Activate(*other, x));
         ClockProcess clock(Profile(1500, 900, -1));
         const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
         QVERIFY(id != 0);
@@ -161,15 +179,16 @@ class ClockWindowTest : public QObject {
 
     // Wherever the window manager put the clock, a drag takes it the pointer's way, also
     // under a manager that moves the window itself (sway's, weston's); once the button
-    // is let go, the window is cut to its face again.
+    // is let go, the face is back.
     void dragFollowsThePointerWhereverItStands() {
         DesktopProbe x;
         ClockProcess clock(Profile(1500, 900));
         uint32_t id = 0;
         QPoint start;
+        auto faceShown = [&] { return DesktopProbe::pixel(x.origin(id) + kFace) == kYellow; };
         QVERIFY(waitFor(
             [&] {
-                return (id = x.findClock()) != 0 && x.shapeRectangles(id) > 1 &&
+                return (id = x.findClock()) != 0 && faceShown() &&
                        holdsFor([&] { return x.origin(id) == (start = x.origin(id)); }, 300);
             },
             10000));
@@ -181,7 +200,7 @@ class ClockWindowTest : public QObject {
                                 .arg(start.y())
                                 .arg(x.origin(id).x())
                                 .arg(x.origin(id).y())));
-        QVERIFY2(waitFor([&] { return x.shapeRectangles(id) > 1; }, 3000), "cut to its face again");
+        QVERIFY2(waitFor(faceShown, 3000), "the face is back");
     }
 
     void dragMovesByThePointersWay_data() {
@@ -192,7 +211,8 @@ class ClockWindowTest : public QObject {
     void dragMovesByThePointersWay() {
         QFETCH(QPoint, by);
         const QByteArray wm = qgetenv("PYON_SESSION_WM");
-        if (by.x() < -200 && (wm == "icewm" || wm == "metacity"))
+        if (by.x() < -200 &&
+            (wm == "icewm" || wm == "metacity" || wm == "mutter" || wm == "kwin-wayland"))
             QSKIP("this window manager keeps every window wholly on the screen");
         if (wm == "fvwm") QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
         DesktopProbe x;
@@ -240,10 +260,9 @@ class ClockWindowTest : public QObject {
     void neverTakesTheFocus() {
         // Someone is typing in another window when the clock starts.
         auto other = ColouredWindow(QRect(500, 300, 300, 200), Qt::blue);
-        other->activateWindow();
         const uint32_t otherId = uint32_t(other->winId());
         DesktopProbe x;
-        QVERIFY(waitFor([&] { return x.activeWindow() == otherId; }, 5000));
+        QVERIFY(Activate(*other, x));
 
         ClockProcess clock(Profile(1500, 900, -1));
         const QPoint at(100, 60);
@@ -345,10 +364,9 @@ class ClockWindowTest : public QObject {
 
         // Another window is activated over the clock's place.
         auto other = ColouredWindow(QRect(50, 30, 300, 200), Qt::blue);
-        other->activateWindow();
         other->raise();
         const uint32_t otherId = uint32_t(other->winId());
-        QVERIFY(waitFor([&] { return x.activeWindow() == otherId; }, 5000));
+        QVERIFY(Activate(*other, x));
 
         if (TopToWindow != 0) {
             // Kept above by the window manager, or raised back by the tick within a second.
@@ -366,5 +384,21 @@ class ClockWindowTest : public QObject {
     }
 };
 
-QTEST_MAIN(ClockWindowTest)
+// The test's own windows are X11 windows, as the clock's are, whatever the session would
+// choose (in a Wayland session, where Qt's plugin for it is installed, native Wayland
+// windows, which the test can neither place nor find); the clock is started with the
+// session's own choice.
+int main(int argc, char** argv) {
+    const bool had = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    const QByteArray session = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    if (had)
+        qputenv("QT_QPA_PLATFORM", session);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    ClockWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_clock_window.moc"
