@@ -109,7 +109,8 @@ X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
     pyonproto::internAtoms(c_, {{&stacking_, "_NET_CLIENT_LIST_STACKING"},
                                 {&wmState_, "WM_STATE"},
                                 {&netWmState_, "_NET_WM_STATE"},
-                                {&netWmStateAbove_, "_NET_WM_STATE_ABOVE"}});
+                                {&netWmStateAbove_, "_NET_WM_STATE_ABOVE"},
+                                {&supportingCheck_, "_NET_SUPPORTING_WM_CHECK"}});
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -384,6 +385,7 @@ bool X11Desktop::nativeEventFilter(const QByteArray& eventType, void* message, q
     if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
         auto* p = static_cast<const xcb_property_notify_event_t*>(message);
         if (p->window == deskAccessory_ && p->atom == netWmState_) declineAttention(p->window);
+        if (p->window == root_ && p->atom == supportingCheck_) managerIgnoresMoves_ = -1;
     }
     return false;
 }

@@ -23,6 +23,11 @@ namespace pyon::x11 {
 // The clock's places are Qt's logical pixels and its pictures 1x; on a screen of `scale`
 // device pixels per logical pixel (a whole number), what goes to the server is turned into
 // device pixels here, and the pictures are put scaled with each pixel an n x n block.
+// Whether the window manager running on `root` is one that leaves a client's move requests
+// of its mapped windows unanswered (sway's and weston's, named by their
+// _NET_SUPPORTING_WM_CHECK window). A few round trips.
+bool managerIgnoresClientMoves(xcb_connection_t* c, xcb_window_t root);
+
 class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
   public:
     explicit X11Desktop(int scale = 1);
@@ -121,7 +126,8 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     void declineAttention(WindowId window);
     bool holdsClient(xcb_window_t window, int depth, xcb_window_t* client);
     bool managed(WindowId window);  // a window manager has taken the window on
-    // Whether the window manager running now is one that ignores a client's own moves.
+    // Whether the window manager running now is one that ignores a client's own moves;
+    // asked again only after another manager took the screen.
     bool managerIgnoresMoves();
     void watchStacking(uint32_t mask);
     // What the root told since the last look, without waiting: from what watch_ has
@@ -169,11 +175,12 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     Shm* shm_ = nullptr;
     Shm* spareShm_ = nullptr;
     int scale_ = 1;
-    QImage scaled_;  // the scaled picture when there is no shared memory
-    // The window manager's check window last asked about, and what it answered.
-    xcb_window_t managerChecked_ = XCB_NONE;
+    QImage scaled_;                          // the scaled picture when there is no shared memory
     xcb_window_t deskAccessory_ = XCB_NONE;  // the window marked as the desk's accessory
-    bool managerIgnoresMoves_ = false;
+    // Whether the window manager ignores a client's moves: -1 not asked since the root's
+    // _NET_SUPPORTING_WM_CHECK last changed.
+    int managerIgnoresMoves_ = -1;
+    xcb_atom_t supportingCheck_ = XCB_NONE;
     std::unique_ptr<QTimer> dropWatch_;  // polls the button while the manager moves
 };
 

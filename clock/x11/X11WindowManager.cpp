@@ -219,31 +219,32 @@ WindowId X11Desktop::readTopWindow() {
     return topmost;
 }
 
-bool X11Desktop::managerIgnoresMoves() {
+bool managerIgnoresClientMoves(xcb_connection_t* c, xcb_window_t root) {
     pyonproto::Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(
-        c_,
-        xcb_get_property(c_, 0, root_, pyonproto::internAtom(c_, "_NET_SUPPORTING_WM_CHECK"),
+        c,
+        xcb_get_property(c, 0, root, pyonproto::internAtom(c, "_NET_SUPPORTING_WM_CHECK"),
                          XCB_ATOM_WINDOW, 0, 1),
         nullptr));
+    if (!check || check->format != 32 || xcb_get_property_value_length(check.get()) != 4)
+        return false;
     const xcb_window_t manager =
-        check && check->format == 32 && xcb_get_property_value_length(check.get()) == 4
-            ? *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()))
-            : XCB_NONE;
-    if (manager == managerChecked_) return managerIgnoresMoves_;
-    managerChecked_ = manager;
-    managerIgnoresMoves_ = false;
-    if (manager == XCB_NONE) return false;
+        *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
     pyonproto::Reply<xcb_get_property_reply_t> name(xcb_get_property_reply(
-        c_,
-        xcb_get_property(c_, 0, manager, pyonproto::internAtom(c_, "_NET_WM_NAME"),
+        c,
+        xcb_get_property(c, 0, manager, pyonproto::internAtom(c, "_NET_WM_NAME"),
                          XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
         nullptr));
     if (!name || name->format != 8) return false;
     const QByteArray said(static_cast<const char*>(xcb_get_property_value(name.get())),
                           xcb_get_property_value_length(name.get()));
     for (const char* known : kManagersIgnoringMoves)
-        if (said == known) managerIgnoresMoves_ = true;
-    return managerIgnoresMoves_;
+        if (said == known) return true;
+    return false;
+}
+
+bool X11Desktop::managerIgnoresMoves() {
+    if (managerIgnoresMoves_ < 0) managerIgnoresMoves_ = managerIgnoresClientMoves(c_, root_);
+    return managerIgnoresMoves_ == 1;
 }
 
 bool X11Desktop::moveWithManager(WindowId window, QPoint pointer, std::function<void()> dropped) {
@@ -285,6 +286,10 @@ bool X11Desktop::moveWithManager(WindowId window, QPoint pointer, std::function<
 
 bool X11Desktop::moveTo(WindowId window, QPoint to) {
     if (c_ == nullptr) return false;
+    // sway's manager answers a move request of a mapped window by centring it again,
+    // over the place its user gave it (a for_window rule); weston's leaves it where it is.
+    // (Before the map the window moves itself, and asks nothing of a manager.)
+    if (managerIgnoresMoves()) return true;
     const QPoint device = toDevice(to);
     const int32_t place[] = {device.x(), device.y()};
     xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
