@@ -203,6 +203,28 @@ class ClockWindowTest : public QObject {
         QVERIFY2(waitFor(faceShown, 3000), "the face is back");
     }
 
+    // In a Wayland session the corners show a native Wayland window behind the clock, as
+    // the compositor draws it.
+    void cornersShowANativeWaylandWindow() {
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) QSKIP("not a Wayland session");
+        constexpr QRgb kMagenta = 0xff00ff;
+        QProcess backdrop;
+        backdrop.setProcessChannelMode(QProcess::ForwardedChannels);
+        backdrop.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--wayland-backdrop"), QString::number(kMagenta, 16)});
+        const auto end = qScopeGuard([&] {
+            backdrop.kill();
+            backdrop.waitForFinished(3000);
+        });
+        QVERIFY2(waitFor([] { return DesktopProbe::pixel(QPoint(600, 500)) == kMagenta; }, 10000),
+                 "the native window is shown");
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900, -1));
+        const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
+        QVERIFY(id != 0);
+        QVERIFY(WaitForFace(x, id, QPoint(100, 60), kMagenta));
+    }
+
     void dragMovesByThePointersWay_data() {
         QTest::addColumn<QPoint>("by");
         QTest::newRow("right and down") << QPoint(100, 50);
@@ -389,6 +411,19 @@ class ClockWindowTest : public QObject {
 // windows, which the test can neither place nor find); the clock is started with the
 // session's own choice.
 int main(int argc, char** argv) {
+    // The helper cornersShowANativeWaylandWindow starts: a native Wayland window of one
+    // colour over the whole work area.
+    if (argc == 3 && QByteArray(argv[1]) == "--wayland-backdrop") {
+        qputenv("QT_QPA_PLATFORM", "wayland");
+        QApplication app(argc, argv);
+        QWidget backdrop;
+        backdrop.setAutoFillBackground(true);
+        QPalette p = backdrop.palette();
+        p.setColor(QPalette::Window, QColor(QRgb(QByteArray(argv[2]).toUInt(nullptr, 16))));
+        backdrop.setPalette(p);
+        backdrop.showMaximized();
+        return QApplication::exec();
+    }
     const bool had = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     const QByteArray session = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", "xcb");
