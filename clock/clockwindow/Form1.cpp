@@ -158,16 +158,27 @@ void Form1::mousePressEvent(QMouseEvent* e) {
     if (clock_ == nullptr) return;
     const QPoint p = windowPoint(e->globalPosition());
     clock_->rules().MouseDown(buttonCode(e->button()), shiftCode(e->modifiers()), p.x(), p.y());
+    // Where the window manager ignores the clock's moves, the drag is the manager's from
+    // the press on; let go, it ends as with the button let go over the window where it
+    // now stands.
+    if (e->button() == Qt::LeftButton)
+        managerDrags_ =
+            desktop_.moveWithManager(clockWindow(), e->globalPosition().toPoint(), [this, p] {
+                if (!managerDrags_) return;
+                managerDrags_ = false;
+                clock_->rules().MouseUp(kLeftButton, 0, p.x(), p.y());
+            });
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* e) {
-    if (clock_ == nullptr) return;
+    if (clock_ == nullptr || managerDrags_) return;
     const QPoint p = windowPoint(e->globalPosition());
     clock_->rules().MouseMove(buttonCodes(e->buttons()), shiftCode(e->modifiers()), p.x(), p.y());
 }
 
 void Form1::mouseReleaseEvent(QMouseEvent* e) {
     if (clock_ == nullptr) return;
+    if (e->button() == Qt::LeftButton) managerDrags_ = false;
     const QPoint p = windowPoint(e->globalPosition());
     clock_->rules().MouseUp(buttonCode(e->button()), shiftCode(e->modifiers()), p.x(), p.y());
 }

@@ -82,6 +82,7 @@ class Form1 : public QWidget, public ClockWindow {
     std::optional<QRegion> shape_;  // the outline last given to the window, STOP included
     bool shapeKnown_ = false;
     bool shaped_ = false;
+    bool managerDrags_ = false;  // the window manager moves the window with the pointer
 };
 
 }  // namespace pyon

@@ -64,15 +64,43 @@ void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& conte
     qtMessages(type, context, message);
 }
 
+// The clock's window, outline, place, stacking and companion messages are X11's, so Qt
+// runs on its xcb platform whatever the session would choose (Wayland where Qt's plugin
+// for it is installed, with a warning where it is not). "xcb" may carry Qt's options.
+bool isXcbPlatform(const QByteArray& name) { return name == "xcb" || name.startsWith("xcb:"); }
+
+// Qt reads the platform while the application is made; the programs the clock starts (the
+// dance editor) get the session's own choice back.
+class XcbPlatform {
+  public:
+    XcbPlatform()
+        : had_(qEnvironmentVariableIsSet("QT_QPA_PLATFORM")), session_(qgetenv("QT_QPA_PLATFORM")) {
+        if (!isXcbPlatform(session_)) qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    void giveBack() const {
+        if (had_)
+            qputenv("QT_QPA_PLATFORM", session_);
+        else
+            qunsetenv("QT_QPA_PLATFORM");
+    }
+
+  private:
+    bool had_;
+    QByteArray session_;
+};
+
 // Qt's own options, which QApplication takes from the command line itself: the clock's
 // command line is what is left. -display also names the display for the clock's own
-// connections and the library's.
-QStringList withoutQtOptions(int argc, char** argv) {
+// connections and the library's. A -platform other than xcb is the error returned.
+QStringList withoutQtOptions(int argc, char** argv, QString* error) {
     QStringList args;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
         if ((arg == "-display" || arg == "-platform") && i + 1 < argc) {
             if (arg == "-display") qputenv("DISPLAY", argv[i + 1]);
+            if (arg == "-platform" && !isXcbPlatform(argv[i + 1]) && error->isEmpty())
+                *error = QStringLiteral("-platform %1: the clock runs on X11 only (xcb)")
+                             .arg(QString::fromLocal8Bit(argv[i + 1]));
             ++i;
             continue;
         }
@@ -160,7 +188,9 @@ int main(int argc, char** argv) {
     // the hole it leaves stays resident for the rest of the run.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    CommandLine line = parseCommandLine(withoutQtOptions(argc, argv));
+    QString platformError;
+    CommandLine line = parseCommandLine(withoutQtOptions(argc, argv, &platformError));
+    if (line.error.isEmpty()) line.error = platformError;
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "pyonclock: %s (try 'pyonclock --help')\n", qPrintable(line.error));
         return 2;
@@ -183,6 +213,7 @@ int main(int argc, char** argv) {
     QString folder = findProgramFolder();
     QDir::setCurrent(folder);
     ProfileStore profile(profilePath);
+    const XcbPlatform platform;
     const x11::DisplayCheck check = x11::checkDisplay();
     const bool display = check.available;
     keepFromAutolaunchingABus(check.autolaunchedBus);
@@ -207,7 +238,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!display) {
-        std::fputs("pyonclock: cannot open the X display (is DISPLAY set?)\n", stderr);
+        // A Wayland session without Xwayland (or with its X display not passed on).
+        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            std::fputs("pyonclock: the clock runs on X11 and needs Xwayland (DISPLAY is not set)\n",
+                       stderr);
+        else
+            std::fputs("pyonclock: cannot open the X display (is DISPLAY set?)\n", stderr);
         return 1;
     }
     // One clock per profile: a second would stand exactly over the first and double its
@@ -223,6 +260,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(pyonproto::pyonclock::kClass));
     roundScaleRequests(true);
     QApplication app(argc, argv);
+    platform.giveBack();
     app.setQuitOnLastWindowClosed(true);
     installTranslation(folder, systemUiLanguage());
 
@@ -236,7 +274,7 @@ int main(int argc, char** argv) {
     Services services{time, sound, serial, companions, hook, profile};
 
     Program program;
-    RealStartup platform(services, folder);
-    platform.profile_ = canonicalProfile;
-    return runStartup(program, profile, platform);
+    RealStartup startup(services, folder);
+    startup.profile_ = canonicalProfile;
+    return runStartup(program, profile, startup);
 }

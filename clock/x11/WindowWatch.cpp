@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <utility>
 
+#include "x11/X11Desktop.h"
+
 namespace pyon::x11 {
 
 WindowWatch::WindowWatch(WindowId window, std::function<QPoint()> place, std::function<void()> gone)
@@ -29,7 +31,11 @@ bool WindowWatch::nativeEventFilter(const QByteArray& eventType, void* message, 
             auto* x11 =
                 qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
             if (m->window != window_ || !place_ || x11 == nullptr) break;
-            // Where it stands already, the window manager has nothing to do.
+            // Where it stands already, the window manager has nothing to do; one that
+            // ignores a client's moves is not asked (sway's would centre it again).
+            xcb_connection_t* c = x11->connection();
+            if (managerIgnoresClientMoves(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root))
+                break;
             const QPoint p = place_();
             const int32_t place[] = {p.x(), p.y()};
             xcb_configure_window(x11->connection(), window_,

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -109,7 +110,8 @@ X11Desktop::X11Desktop(int scale) : scale_(std::max(1, scale)) {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     pyonproto::internAtoms(c_, {{&wmState_, "WM_STATE"},
                                 {&netWmState_, "_NET_WM_STATE"},
-                                {&netWmStateAbove_, "_NET_WM_STATE_ABOVE"}});
+                                {&netWmStateAbove_, "_NET_WM_STATE_ABOVE"},
+                                {&supportingCheck_, "_NET_SUPPORTING_WM_CHECK"}});
     outline_ = std::make_unique<FaceOutline>(c_);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -412,6 +414,11 @@ bool X11Desktop::nativeEventFilter(const QByteArray& eventType, void* message, q
     auto* e = static_cast<const xcb_generic_event_t*>(message);
     if ((e->response_type & 0x7f) == XCB_EXPOSE)
         windowRepainted(static_cast<const xcb_expose_event_t*>(message)->window);
+    if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+        if (p->window == deskAccessory_ && p->atom == netWmState_) declineAttention(p->window);
+        if (p->window == root_ && p->atom == supportingCheck_) managerIgnoresMoves_ = -1;
+    }
     return false;
 }
 

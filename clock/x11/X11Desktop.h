@@ -13,6 +13,7 @@
 #include "x11/RootStacking.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace pyon::x11 {
 
@@ -24,6 +25,11 @@ namespace pyon::x11 {
 // The clock's places are Qt's logical pixels and its pictures 1x; on a screen of `scale`
 // device pixels per logical pixel (a whole number), what goes to the server is turned into
 // device pixels here, and the pictures are put scaled with each pixel an n x n block.
+// Whether the window manager running on `root` is one that leaves a client's move requests
+// of its mapped windows unanswered (sway's and weston's, named by their
+// _NET_SUPPORTING_WM_CHECK window). A few round trips.
+bool managerIgnoresClientMoves(xcb_connection_t* c, xcb_window_t root);
+
 class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
   public:
     explicit X11Desktop(int scale = 1);
@@ -78,6 +84,10 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
                   const QImage* previous = nullptr) override;
     bool clear(WindowId window) override;
     int pictureScale() override { return scale_; }
+    // _NET_WM_MOVERESIZE, under the X11 managers of compositors that ignore a client's
+    // moves of its own windows (sway's and weston's, and the other wlroots compositors');
+    // the button is watched on the server until it is let go.
+    bool moveWithManager(WindowId window, QPoint pointer, std::function<void()> dropped) override;
     // Logical pixels into the server's device pixels, and back (rounded down).
     QPoint toDevice(QPoint logical) const { return logical * scale_; }
     QRect toDevice(QRect logical) const {
@@ -120,7 +130,16 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // Offers the window manager no way to focus the clock (WM_TAKE_FOCUS) and a user time
     // of 0 for its first map; asks compositors for no shadow.
     void prepareForManagers(WindowId window);
+    // Out of the task list and the pager, on every workspace, asking for no attention.
+    void markAsDeskAccessory(WindowId window);
+    // Asks the window manager to take back the attention it asked for on the window's
+    // behalf (mutter and kwin do for a window mapped without the focus beside the one
+    // that has it).
+    void declineAttention(WindowId window);
     bool managed(WindowId window);  // a window manager has taken the window on
+    // Whether the window manager running now is one that ignores a client's own moves;
+    // asked again only after another manager took the screen.
+    bool managerIgnoresMoves();
     void watchStacking(uint32_t mask);
     // What the root told since the last look, without waiting: from what watch_ has
     // already read, and with `fromSocket` also from what waits unread on its socket.
@@ -170,7 +189,13 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     Shm* shm_ = nullptr;
     Shm* spareShm_ = nullptr;
     int scale_ = 1;
-    QImage scaled_;  // the scaled picture when there is no shared memory
+    QImage scaled_;                          // the scaled picture when there is no shared memory
+    xcb_window_t deskAccessory_ = XCB_NONE;  // the window marked as the desk's accessory
+    // Whether the window manager ignores a client's moves: -1 not asked since the root's
+    // _NET_SUPPORTING_WM_CHECK last changed.
+    int managerIgnoresMoves_ = -1;
+    xcb_atom_t supportingCheck_ = XCB_NONE;
+    std::unique_ptr<QTimer> dropWatch_;  // polls the button while the manager moves
 };
 
 }  // namespace pyon::x11

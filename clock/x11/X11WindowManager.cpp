@@ -3,7 +3,9 @@
 #include <xcb/shape.h>
 #include <xcb/xcb_icccm.h>
 
+#include <QElapsedTimer>
 #include <QRegion>
+#include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 #include <vector>
@@ -20,6 +22,18 @@ constexpr uint32_t kStateRemove = 0;
 constexpr uint32_t kStateAdd = 1;
 // How deep below a root's child a client may lie (frame, a wrapper of the frame's, the client).
 constexpr int kFrameDepth = 3;
+// _NET_WM_DESKTOP for a window on every desktop.
+constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
+// _NET_WM_MOVERESIZE: a move with the pointer, asked by an application.
+constexpr uint32_t kMoveResizeMove = 8;
+constexpr uint32_t kSourceApplication = 1;
+// How often the button is looked at while the manager moves the window, and how long a
+// move may last before the clock takes its window back all the same.
+constexpr int kDropPollMs = 30;
+constexpr qint64 kManagerMoveBoundMs = 120'000;
+// The X11 managers that leave a client's configure requests of a mapped window unanswered
+// (the window stays where it is), as they name themselves.
+constexpr const char* kManagersIgnoringMoves[] = {"wlroots wm", "Weston WM"};
 
 std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
     return readWords(c, window, property, XCB_ATOM_ATOM, 1024);
@@ -51,11 +65,50 @@ void X11Desktop::prepareForManagers(WindowId window) {
         readWords(c_, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, sizeof hints / 4);
     std::copy(had.begin(), had.end(), reinterpret_cast<uint32_t*>(&hints));
     xcb_icccm_wm_hints_set_input(&hints, 0);
+    hints.flags &= ~uint32_t(XCB_ICCCM_WM_HINT_X_URGENCY);  // never asks for attention
     xcb_icccm_set_wm_hints(c_, window, &hints);
     // A user time of 0 asks the window manager not to activate the window when it maps.
     setCardinal(c_, window, "_NET_WM_USER_TIME", 0);
     // picom and compton draw no shadow for a window that asks for none this way.
     setCardinal(c_, window, "_COMPTON_SHADOW", 0);
+    markAsDeskAccessory(window);
+}
+
+void X11Desktop::markAsDeskAccessory(WindowId window) {
+    // A clock on the desk, not a program being worked with: no entry in the task list,
+    // the pager, GNOME's dash or its overview (which also keeps GNOME from telling that
+    // the clock "is ready" when it maps without the focus), and on every workspace. Read
+    // by the window manager when it takes the window on; Qt's own states for the map are
+    // added to these.
+    std::vector<xcb_atom_t> state = atomList(c_, window, netWmState_);
+    for (const char* name :
+         {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"}) {
+        const xcb_atom_t atom = pyonproto::internAtom(c_, name);
+        if (std::find(state.begin(), state.end(), atom) == state.end()) state.push_back(atom);
+    }
+    const xcb_atom_t attention = pyonproto::internAtom(c_, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    state.erase(std::remove(state.begin(), state.end(), attention), state.end());
+    setAtomList(c_, window, netWmState_, state);
+    setCardinal(c_, window, "_NET_WM_DESKTOP", kAllDesktops);
+    deskAccessory_ = window;
+}
+
+void X11Desktop::declineAttention(WindowId window) {
+    const xcb_atom_t attention = pyonproto::internAtom(c_, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    const std::vector<xcb_atom_t> state = atomList(c_, window, netWmState_);
+    if (std::find(state.begin(), state.end(), attention) == state.end()) return;
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = netWmState_;
+    m.data.data32[0] = kStateRemove;
+    m.data.data32[1] = attention;
+    m.data.data32[3] = 1;  // asked by an application
+    xcb_send_event(c_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c_);
 }
 
 bool X11Desktop::managed(WindowId window) { return clientInside(c_, wmState_, window, 0) != 0; }
@@ -126,8 +179,77 @@ WindowId X11Desktop::topOf(RootStacking& stacking) {
     return topmost;
 }
 
+bool managerIgnoresClientMoves(xcb_connection_t* c, xcb_window_t root) {
+    pyonproto::Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, root, pyonproto::internAtom(c, "_NET_SUPPORTING_WM_CHECK"),
+                         XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!check || check->format != 32 || xcb_get_property_value_length(check.get()) != 4)
+        return false;
+    const xcb_window_t manager =
+        *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
+    pyonproto::Reply<xcb_get_property_reply_t> name(xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, manager, pyonproto::internAtom(c, "_NET_WM_NAME"),
+                         XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+        nullptr));
+    if (!name || name->format != 8) return false;
+    const QByteArray said(static_cast<const char*>(xcb_get_property_value(name.get())),
+                          xcb_get_property_value_length(name.get()));
+    for (const char* known : kManagersIgnoringMoves)
+        if (said == known) return true;
+    return false;
+}
+
+bool X11Desktop::managerIgnoresMoves() {
+    if (managerIgnoresMoves_ < 0) managerIgnoresMoves_ = managerIgnoresClientMoves(c_, root_);
+    return managerIgnoresMoves_ == 1;
+}
+
+bool X11Desktop::moveWithManager(WindowId window, QPoint pointer, std::function<void()> dropped) {
+    if (c_ == nullptr || !managerIgnoresMoves()) return false;
+    // The press gave the clock the pointer; the manager can take it only once it is let go.
+    xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
+    const QPoint at = toDevice(pointer);
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = pyonproto::internAtom(c_, "_NET_WM_MOVERESIZE");
+    m.data.data32[0] = uint32_t(at.x());
+    m.data.data32[1] = uint32_t(at.y());
+    m.data.data32[2] = kMoveResizeMove;
+    m.data.data32[3] = XCB_BUTTON_INDEX_1;
+    m.data.data32[4] = kSourceApplication;
+    xcb_send_event(c_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c_);
+    // The manager tells no one when its move ends: the end is the button let go.
+    if (dropWatch_ == nullptr) dropWatch_ = std::make_unique<QTimer>();
+    dropWatch_->disconnect();
+    dropWatch_->setInterval(kDropPollMs);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(dropWatch_.get(), &QTimer::timeout, [this, since, dropped] {
+        pyonproto::Reply<xcb_query_pointer_reply_t> p(
+            xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+        if (p && (p->mask & XCB_BUTTON_MASK_1) != 0 && since->elapsed() < kManagerMoveBoundMs)
+            return;
+        dropWatch_->stop();
+        dropped();
+    });
+    dropWatch_->start();
+    return true;
+}
+
 bool X11Desktop::moveTo(WindowId window, QPoint to) {
     if (c_ == nullptr) return false;
+    // sway's manager answers a move request of a mapped window by centring it again,
+    // over the place its user gave it (a for_window rule); weston's leaves it where it is.
+    // (Before the map the window moves itself, and asks nothing of a manager.)
+    if (managerIgnoresMoves()) return true;
     const QPoint device = toDevice(to);
     const int32_t place[] = {device.x(), device.y()};
     xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);

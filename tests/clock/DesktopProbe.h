@@ -2,6 +2,7 @@
 
 // A test's own look at the X display: where windows are, their properties, the stacking
 // order, and the real clock program started from a copy of its folder.
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +55,12 @@ class DesktopProbe {
         return readWords(c_, w, atom(name)).value_or(std::vector<uint32_t>());
     }
     std::vector<uint32_t> stacking() { return windows(root_, "_NET_CLIENT_LIST_STACKING"); }
+    std::vector<uint32_t> rootWords(const char* name) { return windows(root_, name); }
+    // Whether a list of atoms (a window's _NET_WM_STATE, the root's _NET_SUPPORTED) holds
+    // the one named.
+    bool holds(const std::vector<uint32_t>& atoms, const char* name) {
+        return std::find(atoms.begin(), atoms.end(), atom(name)) != atoms.end();
+    }
     uint32_t topClient() {
         auto s = stacking();
         return s.empty() ? 0 : s.back();
@@ -100,6 +108,13 @@ class DesktopProbe {
         pyonproto::Reply<xcb_get_input_focus_reply_t> r(
             xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
         return r ? r->focus : 0;
+    }
+    // How many rectangles the window's bounding shape is made of (1 for a plain rectangle,
+    // 0 without SHAPE).
+    int shapeRectangles(uint32_t w) {
+        pyonproto::Reply<xcb_shape_get_rectangles_reply_t> r(xcb_shape_get_rectangles_reply(
+            c_, xcb_shape_get_rectangles(c_, w, XCB_SHAPE_SK_BOUNDING), nullptr));
+        return r ? xcb_shape_get_rectangles_rectangles_length(r.get()) : 0;
     }
     // Whether the clock cuts its round face out (the server has SHAPE and the clock is
     // not told to capture instead).

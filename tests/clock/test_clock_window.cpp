@@ -1,6 +1,7 @@
 // The real clock on a real X display under a window manager (openbox unless the session
 // names another): its window, the see-through round face, the drag, the focus it never
 // takes, keeping in front and the ends of its window.
+#include <QApplication>
 #include <QWidget>
 #include <QtTest>
 #include <algorithm>
@@ -17,6 +18,15 @@ constexpr QRgb kYellow = 0xffff00;
 // away from the rabbit and from the hands at the time the clock is given.
 const QPoint kCorner(2, 2);
 const QPoint kFace(20, 60);
+
+// The pointer is the session's pointer display's (the X server a nested compositor
+// shows its output on), else the display's.
+int Pointer(QStringList args) {
+    const QString display = qEnvironmentVariable("PYON_SESSION_POINTER_DISPLAY");
+    if (display.isEmpty()) return run(QStringLiteral("xdotool"), args);
+    return run(QStringLiteral("env"),
+               QStringList{QStringLiteral("DISPLAY=") + display, QStringLiteral("xdotool")} + args);
+}
 
 // Whether the clock's window stands at `at`. Where the face is captured, each composition
 // steps the window aside for a moment, all but a tenth of it beyond the screen's edge at
@@ -41,12 +51,11 @@ QString Drag(DesktopProbe& x, uint32_t id, QPoint grab, const QList<QPoint>& ste
              bool fast = false) {
     auto s = [](int v) { return QString::number(v); };
     struct LetGo {
-        ~LetGo() { run(QStringLiteral("xdotool"), {"mouseup", "1"}); }
+        ~LetGo() { Pointer({"mouseup", "1"}); }
     };
     const QPoint start = x.origin(id);
     QPoint pointer = start + grab;
-    if (run(QStringLiteral("xdotool"),
-            {"mousemove", s(pointer.x()), s(pointer.y()), "mousedown", "1"}) != 0)
+    if (Pointer({"mousemove", s(pointer.x()), s(pointer.y()), "mousedown", "1"}) != 0)
         return QStringLiteral("xdotool failed");
     const LetGo letGo;
     if (!waitFor([&] { return DesktopProbe::pixel(start + kCorner) == 0xffffff; }, 3000))
@@ -56,7 +65,7 @@ QString Drag(DesktopProbe& x, uint32_t id, QPoint grab, const QList<QPoint>& ste
         pointer += step;
         moves << "mousemove" << s(pointer.x()) << s(pointer.y());
         if (fast && &step != &steps.back()) continue;
-        if (run(QStringLiteral("xdotool"), moves) != 0) return QStringLiteral("xdotool failed");
+        if (Pointer(moves) != 0) return QStringLiteral("xdotool failed");
         moves.clear();
         if (!waitFor([&] { return x.origin(id) == pointer - grab; }, 3000))
             return Where(x, id) +
@@ -90,6 +99,24 @@ std::unique_ptr<QWidget> ColouredWindow(QRect where, QColor colour) {
     w->setGeometry(where);
     w->show();
     return w;
+}
+
+// Makes `w` the active window: asked by the program, and where a program may not
+// activate itself (a Wayland compositor's X11 manager keeps the focus where the user put
+// it), by a click into it, as the user would: near its corner, away from the clock.
+bool Activate(QWidget& w, DesktopProbe& x) {
+    w.activateWindow();
+    const uint32_t id = uint32_t(w.winId());
+    auto active = [&] { return x.activeWindow() == id; };
+    if (waitFor(active, 1000)) return true;
+    const QPoint at = w.geometry().bottomRight() - QPoint(20, 20);
+    Pointer({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    const bool done = waitFor(active, 4000);
+    if (!done)
+        qWarning("window %x at %d,%d not active: %x is, the focus on %x", id, x.origin(id).x(),
+                 x.origin(id).y(), x.activeWindow(), x.focus());
+    return done;
 }
 
 }  // namespace
@@ -138,6 +165,33 @@ class ClockWindowTest : public QObject {
         QCOMPARE(clock.profileBytes(), profile);
     }
 
+    // A desk accessory: out of the task list and the pager, on every workspace, and it
+    // maps without asking for attention, also beside a window being worked in whose place
+    // it overlaps (where GNOME's compositor would ask for attention on its behalf).
+    void aDeskAccessory() {
+        auto other = ColouredWindow(QRect(50, 30, 300, 200), Qt::blue);
+        DesktopProbe x;
+        QVERIFY(Activate(*other, x));
+        ClockProcess clock(Profile(1500, 900, -1));
+        const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
+        QVERIFY(id != 0);
+        // A manager may drop the states it does not know of; it keeps those it does.
+        const std::vector<uint32_t> supported = x.rootWords("_NET_SUPPORTED");
+        const std::vector<uint32_t> state = x.windows(id, "_NET_WM_STATE");
+        for (const char* wanted :
+             {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"})
+            if (x.holds(supported, wanted)) QVERIFY2(x.holds(state, wanted), wanted);
+        if (x.holds(supported, "_NET_WM_DESKTOP"))
+            QCOMPARE(x.windows(id, "_NET_WM_DESKTOP"), std::vector<uint32_t>{0xFFFFFFFF});
+        auto asksNoAttention = [&] {
+            const std::vector<uint32_t> hints = x.windows(id, "WM_HINTS");
+            const bool urgent = !hints.empty() && (hints[0] & 256) != 0;
+            return !urgent &&
+                   !x.holds(x.windows(id, "_NET_WM_STATE"), "_NET_WM_STATE_DEMANDS_ATTENTION");
+        };
+        QVERIFY(holdsFor(asksNoAttention, 700));
+    }
+
     void roundFaceShowsWhatLiesBehind() {
         DesktopProbe x;
         // Kept in front: some window managers (fvwm, i3) raise only the window they focus,
@@ -156,6 +210,54 @@ class ClockWindowTest : public QObject {
         QVERIFY(WaitForFace(x, id, QPoint(450, 350), 0xff0000));
     }
 
+    // Wherever the window manager put the clock, a drag takes it the pointer's way, also
+    // under a manager that moves the window itself (sway's, weston's); once the button
+    // is let go, the face is back.
+    void dragFollowsThePointerWhereverItStands() {
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900));
+        uint32_t id = 0;
+        QPoint start;
+        auto faceShown = [&] { return DesktopProbe::pixel(x.origin(id) + kFace) == kYellow; };
+        QVERIFY(waitFor(
+            [&] {
+                return (id = x.findClock()) != 0 && faceShown() &&
+                       holdsFor([&] { return x.origin(id) == (start = x.origin(id)); }, 300);
+            },
+            10000));
+        const QPoint grab(60, 40), by(80, 40);
+        QCOMPARE(Drag(x, id, grab, {by}), QString());
+        QVERIFY2(waitFor([&] { return x.origin(id) == start + by; }, 3000),
+                 qPrintable(QStringLiteral("from %1,%2 to %3,%4")
+                                .arg(start.x())
+                                .arg(start.y())
+                                .arg(x.origin(id).x())
+                                .arg(x.origin(id).y())));
+        QVERIFY2(waitFor(faceShown, 3000), "the face is back");
+    }
+
+    // In a Wayland session the corners show a native Wayland window behind the clock, as
+    // the compositor draws it.
+    void cornersShowANativeWaylandWindow() {
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) QSKIP("not a Wayland session");
+        constexpr QRgb kMagenta = 0xff00ff;
+        QProcess backdrop;
+        backdrop.setProcessChannelMode(QProcess::ForwardedChannels);
+        backdrop.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--wayland-backdrop"), QString::number(kMagenta, 16)});
+        const auto end = qScopeGuard([&] {
+            backdrop.kill();
+            backdrop.waitForFinished(3000);
+        });
+        QVERIFY2(waitFor([] { return DesktopProbe::pixel(QPoint(600, 500)) == kMagenta; }, 10000),
+                 "the native window is shown");
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900, -1));
+        const uint32_t id = clock.waitForWindow(x, QPoint(100, 60));
+        QVERIFY(id != 0);
+        QVERIFY(WaitForFace(x, id, QPoint(100, 60), kMagenta));
+    }
+
     void dragMovesByThePointersWay_data() {
         QTest::addColumn<QPoint>("by");
         QTest::newRow("right and down") << QPoint(100, 50);
@@ -164,7 +266,8 @@ class ClockWindowTest : public QObject {
     void dragMovesByThePointersWay() {
         QFETCH(QPoint, by);
         const QByteArray wm = qgetenv("PYON_SESSION_WM");
-        if (by.x() < -200 && (wm == "icewm" || wm == "metacity"))
+        if (by.x() < -200 &&
+            (wm == "icewm" || wm == "metacity" || wm == "mutter" || wm == "kwin-wayland"))
             QSKIP("this window manager keeps every window wholly on the screen");
         if (wm == "fvwm") QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
         DesktopProbe x;
@@ -241,10 +344,9 @@ class ClockWindowTest : public QObject {
     void neverTakesTheFocus() {
         // Someone is typing in another window when the clock starts.
         auto other = ColouredWindow(QRect(500, 300, 300, 200), Qt::blue);
-        other->activateWindow();
         const uint32_t otherId = uint32_t(other->winId());
         DesktopProbe x;
-        QVERIFY(waitFor([&] { return x.activeWindow() == otherId; }, 5000));
+        QVERIFY(Activate(*other, x));
 
         ClockProcess clock(Profile(1500, 900, -1));
         const QPoint at(100, 60);
@@ -347,10 +449,9 @@ class ClockWindowTest : public QObject {
         // face included; the rest stays in sight, where the rabbit and the hands show the
         // clock's ticks.
         auto other = ColouredWindow(QRect(50, 30, 95, 200), Qt::blue);
-        other->activateWindow();
         other->raise();
         const uint32_t otherId = uint32_t(other->winId());
-        QVERIFY(waitFor([&] { return x.activeWindow() == otherId; }, 5000));
+        QVERIFY(Activate(*other, x));
 
         if (TopToWindow != 0) {
             // Kept above by the window manager, or raised back by the tick within a second.
@@ -368,5 +469,34 @@ class ClockWindowTest : public QObject {
     }
 };
 
-QTEST_MAIN(ClockWindowTest)
+// The test's own windows are X11 windows, as the clock's are, whatever the session would
+// choose (in a Wayland session, where Qt's plugin for it is installed, native Wayland
+// windows, which the test can neither place nor find); the clock is started with the
+// session's own choice.
+int main(int argc, char** argv) {
+    // The helper cornersShowANativeWaylandWindow starts: a native Wayland window of one
+    // colour over the whole work area.
+    if (argc == 3 && QByteArray(argv[1]) == "--wayland-backdrop") {
+        qputenv("QT_QPA_PLATFORM", "wayland");
+        QApplication app(argc, argv);
+        QWidget backdrop;
+        backdrop.setAutoFillBackground(true);
+        QPalette p = backdrop.palette();
+        p.setColor(QPalette::Window, QColor(QRgb(QByteArray(argv[2]).toUInt(nullptr, 16))));
+        backdrop.setPalette(p);
+        backdrop.showMaximized();
+        return QApplication::exec();
+    }
+    const bool had = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    const QByteArray session = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    if (had)
+        qputenv("QT_QPA_PLATFORM", session);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    ClockWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_clock_window.moc"

@@ -107,6 +107,36 @@ class ProgramStartTest : public QObject {
         QCOMPARE(clock.process.state(), QProcess::Running);
     }
 
+    // The clock is an X11 program in every session: told to run on another platform by
+    // the session (Wayland, with or without Qt's plugin for it), it still comes up on the
+    // X display, and says nothing about platforms.
+    void x11WhateverTheSession_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("wayland") << "wayland";
+        QTest::newRow("wayland, else xcb") << "wayland;xcb";
+        QTest::newRow("offscreen") << "offscreen";
+    }
+    void x11WhateverTheSession() {
+        QFETCH(QString, platform);
+        QTemporaryDir runtime;
+        ClockStart how;
+        how.env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        how.env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        how.env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("pyon-no-compositor"));
+        how.env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        how.keepErrors = true;
+        DesktopProbe x;
+        ClockProcess clock(Profile(1500, 900), how);
+        QVERIFY2(waitFor([&] { return DesktopProbe::pixel(kAt + kFace) == kYellow; }, 10000),
+                 "the face came up");
+        QCOMPARE(clock.process.state(), QProcess::Running);
+        clock.process.terminate();
+        QVERIFY(clock.process.waitForFinished(5000));
+        const QString errors = QString::fromLocal8Bit(clock.process.readAllStandardError());
+        QVERIFY2(!errors.contains(QStringLiteral("platform"), Qt::CaseInsensitive),
+                 qPrintable(errors));
+    }
+
     // A second start with the same profile, under any of its names, finds the running clock
     // and ends at once; a clock with another profile runs beside it.
     void oneClockPerProfile_data() {

@@ -23,11 +23,42 @@ inline int run(const QString& program, const QStringList& args) {
     return QProcess::execute(program, args);
 }
 
+inline QByteArray screenDisplay();
+
+// In a Wayland session the root window is never seen: the desktop is a window of the
+// desktop's type over the whole screen, as a desktop program shows it, which the
+// compositor keeps below every other. Made at the first call, on a connection of its own
+// that lasts as long as the test.
+inline bool setDesktopWindow(QRgb colour) {
+    static xcb_connection_t* c = nullptr;
+    static xcb_window_t window = 0;
+    if (c == nullptr) {
+        c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c) != 0) return false;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,
+                          screen->width_in_pixels, screen->height_in_pixels, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const xcb_atom_t type = pyonproto::internAtom(c, "_NET_WM_WINDOW_TYPE");
+        const xcb_atom_t desktop = pyonproto::internAtom(c, "_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &desktop);
+        xcb_map_window(c, window);
+    }
+    const uint32_t pixel = colour & 0xffffff;
+    xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_clear_area(c, 0, window, 0, 0, 0, 0);
+    pyonproto::Reply<xcb_get_input_focus_reply_t> done(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return bool(done);
+}
+
 // Paints the root window (the desktop) in one colour, as desktop programs do: a pixmap
 // of that colour becomes the root's background and its _XROOTPMAP_ID, which is what a
 // compositing manager draws behind the windows. The pixmap outlives this connection
 // until the next call frees it.
 inline bool setDesktop(QRgb colour) {
+    if (!screenDisplay().isEmpty()) return setDesktopWindow(colour);
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c) != 0) {
         xcb_disconnect(c);
@@ -64,14 +95,29 @@ inline bool setDesktop(QRgb colour) {
 }
 
 // The colour on the screen at `at`.
+inline QImage rootPixels(QRect area, const char* display = nullptr);
+
+// The X display whose root shows the screen as the user sees it, where that is not the
+// display's own: in a Wayland session, the X server the compositor draws its output on
+// (an Xwayland's root shows nothing of the compositor's).
+inline QByteArray screenDisplay() {
+    const QByteArray screen = qgetenv("PYON_SESSION_SCREEN_DISPLAY");
+    return screen == qgetenv("DISPLAY") ? QByteArray() : screen;
+}
+
 inline QRgb screenPixel(QPoint at) {
+    if (const QByteArray other = screenDisplay(); !other.isEmpty()) {
+        const QImage pixel = rootPixels(QRect(at, QSize(1, 1)), other.constData());
+        return pixel.isNull() ? 0 : pixel.pixel(0, 0) & 0xffffff;
+    }
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0) & 0xffffff;
 }
 
-// What the screen shows of `area`, in device pixels, read from the root window.
-inline QImage rootPixels(QRect area) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+// What the screen shows of `area`, in device pixels, read from the root window (of
+// `display`, else the display's own).
+inline QImage rootPixels(QRect area, const char* display) {
+    xcb_connection_t* c = xcb_connect(display, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     QImage out;
     pyonproto::Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
@@ -106,7 +152,11 @@ class PictureChanges {
         const QRect shown =
             QRect(at->dst_x, at->dst_y, size->width, size->height)
                 .intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
-        const QImage now = shown.isEmpty() ? QImage() : rootPixels(shown);
+        // In a Wayland session the compositor's picture is on the screen display.
+        const QByteArray other = screenDisplay();
+        const QImage now = shown.isEmpty()
+                               ? QImage()
+                               : rootPixels(shown, other.isEmpty() ? nullptr : other.constData());
         const bool changed = !last_.isNull() && !now.isNull() && now != last_;
         last_ = now;
         return changed;

@@ -71,6 +71,11 @@ class CommandLineTest : public QObject {
         QTest::newRow("version") << QStringList{"--version"} << 0 << "pyonclock 1.";
         QTest::newRow("unknown") << QStringList{"--frobnicate"} << 2 << "pyonclock: unknown option";
         QTest::newRow("bad time") << QStringList{"--time", "25:00:00"} << 2 << "pyonclock: --time";
+        QTest::newRow("another platform")
+            << QStringList{"-platform", "wayland"} << 2 << "pyonclock: -platform wayland:";
+        QTest::newRow("another platform after a good option")
+            << QStringList{"--profile", "x.ini", "-platform", "offscreen"} << 2
+            << "pyonclock: -platform offscreen:";
     }
     void programAnswers() {
         QFETCH(QStringList, args);
@@ -84,6 +89,34 @@ class CommandLineTest : public QObject {
                                                           : p.readAllStandardError());
         QVERIFY2(text.startsWith(out), qPrintable(text));
         if (status != 0) QCOMPARE(text.count(u'\n'), 1);
+    }
+
+    // In a Wayland session without an X display the clock says what it lacks.
+    void waylandWithoutXwayland_data() {
+        QTest::addColumn<QString>("wayland");  // WAYLAND_DISPLAY, "" for none
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Wayland session") << "wayland-0"
+                                         << "pyonclock: the clock runs on X11 and needs Xwayland "
+                                            "(DISPLAY is not set)\n";
+        QTest::newRow("no session at all")
+            << ""
+            << "pyonclock: cannot open the X display (is DISPLAY set?)\n";
+    }
+    void waylandWithoutXwayland() {
+        QFETCH(QString, wayland);
+        QFETCH(QString, said);
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!wayland.isEmpty()) env.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(PYON_PROGRAM_DIR "/pyonclock"), QStringList{});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()), said);
     }
 };
 
