@@ -180,25 +180,14 @@ WindowId X11Desktop::topOf(RootStacking& stacking) {
 }
 
 bool managerIgnoresClientMoves(xcb_connection_t* c, xcb_window_t root) {
-    pyonproto::Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(
-        c,
-        xcb_get_property(c, 0, root, pyonproto::internAtom(c, "_NET_SUPPORTING_WM_CHECK"),
-                         XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
-    if (!check || check->format != 32 || xcb_get_property_value_length(check.get()) != 4)
-        return false;
-    const xcb_window_t manager =
-        *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
-    pyonproto::Reply<xcb_get_property_reply_t> name(xcb_get_property_reply(
-        c,
-        xcb_get_property(c, 0, manager, pyonproto::internAtom(c, "_NET_WM_NAME"),
-                         XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-        nullptr));
-    if (!name || name->format != 8) return false;
-    const QByteArray said(static_cast<const char*>(xcb_get_property_value(name.get())),
-                          xcb_get_property_value_length(name.get()));
+    const std::vector<uint32_t> check = readWords(
+        c, root, pyonproto::internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
+    if (check.size() != 1) return false;
+    const std::optional<PropertyText> name = readText(
+        c, check[0], pyonproto::internAtom(c, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 256);
+    if (!name) return false;
     for (const char* known : kManagersIgnoringMoves)
-        if (said == known) return true;
+        if (name->bytes == known) return true;
     return false;
 }
 
