@@ -17,10 +17,10 @@ struct Monitor {
 // "*L 1280x800+0+0; R 1280x800+1280+0"
 QList<Monitor> parseLayout(const QString& layout) {
     QList<Monitor> monitors;
-    static const QRegularExpression spec(
+    static const QRegularExpression monitorPattern(
         QStringLiteral(R"((\*?)(\w+) (\d+)x(\d+)\+(-?\d+)\+(-?\d+))"));
     for (const QString& part : layout.split(u';')) {
-        const QRegularExpressionMatch m = spec.match(part.trimmed());
+        const QRegularExpressionMatch m = monitorPattern.match(part.trimmed());
         if (!m.hasMatch()) continue;
         monitors << Monitor{m.captured(2),
                             QRect(m.captured(5).toInt(), m.captured(6).toInt(),

@@ -28,6 +28,7 @@
 #include "DesktopSession.h"
 #include "DialogDriver.h"
 #include "EditorWindow.h"
+#include "WaitFor.h"
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
 #include "dialogs/Form4.h"
@@ -308,7 +309,8 @@ class Fixture {
 void ScreenShot(QWidget* window, const char* name) {
     const QString folder = qEnvironmentVariable("PYON_SHOTS");
     if (folder.isEmpty()) return;
-    QTest::qWait(200);  // the window manager's frame painted
+    // The window manager has framed the window once its frame lies outside the window.
+    waitFor([&] { return window->frameGeometry() != window->geometry(); }, 2000);
     const QRect area = window->frameGeometry();
     QGuiApplication::primaryScreen()
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())

@@ -53,7 +53,7 @@ class WithSessionTest : public QObject {
             << false;
         QTest::newRow("one that ignores the request to end")
             << "sh -c 'trap \"\" TERM; echo $$ >>\"$1\"; exec sleep 300' _ \"$1\" &\n"
-               "until [ -s \"$1\" ]; do sleep 0.01; done"
+               "for i in $(seq 500); do [ -s \"$1\" ] && break; sleep 0.01; done"
             << 0 << false;
         QTest::newRow("a failing command") << "sleep 300 & echo $! >>\"$1\"; exit 3" << 3 << false;
         QTest::newRow("stopped from outside")
