@@ -212,13 +212,21 @@ class ClockWindowTest : public QObject {
 
     // Wherever the window manager put the clock, a drag takes it the pointer's way, also
     // under a manager that moves the window itself (sway's, weston's); once the button
-    // is let go, the face is back.
+    // is let go, the round face is back, its corners showing the desktop.
     void dragFollowsThePointerWhereverItStands() {
         DesktopProbe x;
         ClockProcess clock(Profile(1500, 900));
         uint32_t id = 0;
         QPoint start;
-        auto faceShown = [&] { return DesktopProbe::pixel(x.origin(id) + kFace) == kYellow; };
+        // weston frames the desktop's window and shows it from beneath its panel, so the
+        // corners there show the frame's title bar: neither the drag's white nor black.
+        const bool weston = qgetenv("PYON_SESSION_WM") == "weston";
+        auto faceShown = [&] {
+            const QPoint at = x.origin(id);
+            const QRgb corner = DesktopProbe::pixel(at + kCorner);
+            return DesktopProbe::pixel(at + kFace) == kYellow &&
+                   (weston ? corner != 0xffffff && corner != 0 : corner == kDesktop);
+        };
         QVERIFY(waitFor(
             [&] {
                 return (id = x.findClock()) != 0 && faceShown() &&

@@ -53,11 +53,29 @@ inline bool setDesktopWindow(QRgb colour) {
     return bool(done);
 }
 
+inline QRgb screenPixel(QPoint at);
+
+// Under sway the desktop is sway's own background, drawn by the program its output's
+// `bg` names, as a sway user has it. An X11 window over the whole screen would not do
+// there: sway stacks each X11 window it maps beneath all the others in Xwayland's order,
+// and Xwayland gives a press to the window its own order finds under the pointer, so a
+// desktop window would take every press meant for the clock until the clock is focused.
+// Done once the screen's bottom-right pixel shows the colour.
+inline bool setSwayBackground(QRgb colour) {
+    const QString hex = QStringLiteral("#%1").arg(colour & 0xffffff, 6, 16, QLatin1Char('0'));
+    if (run(QStringLiteral("swaymsg"),
+            {QStringLiteral("-q"), QStringLiteral("output * bg %1 solid_color").arg(hex)}) != 0)
+        return false;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return waitFor([&] { return screenPixel(screen.bottomRight()) == (colour & 0xffffff); }, 5000);
+}
+
 // Paints the root window (the desktop) in one colour, as desktop programs do: a pixmap
 // of that colour becomes the root's background and its _XROOTPMAP_ID, which is what a
 // compositing manager draws behind the windows. The pixmap outlives this connection
 // until the next call frees it.
 inline bool setDesktop(QRgb colour) {
+    if (!qEnvironmentVariableIsEmpty("SWAYSOCK")) return setSwayBackground(colour);
     if (!screenDisplay().isEmpty()) return setDesktopWindow(colour);
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c) != 0) {
