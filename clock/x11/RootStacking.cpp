@@ -52,14 +52,20 @@ void RootStacking::putOnTop(Child child) {
     children_.push_back(child);
 }
 
-bool RootStacking::placeAbove(xcb_window_t window, xcb_window_t sibling) {
+bool RootStacking::restack(xcb_window_t window, Place place, xcb_window_t sibling) {
     Child* moved = find(window);
     if (moved == nullptr) return false;
     const Child child = *moved;
     remove(window);
-    if (sibling == XCB_NONE) {
-        children_.insert(children_.begin(), child);
-        return true;
+    switch (place) {
+        case Place::Bottom:
+            children_.insert(children_.begin(), child);
+            return true;
+        case Place::Top:
+            children_.push_back(child);
+            return true;
+        case Place::AboveSibling:
+            break;
     }
     auto below = std::find_if(children_.begin(), children_.end(),
                               [&](const Child& c) { return c.id == sibling; });
@@ -124,7 +130,9 @@ bool RootStacking::apply(const xcb_generic_event_t* event) {
             if (e->event != root_) break;
             // Every configure tells the sibling just beneath, so it places the window
             // whether it was restacked or only moved.
-            placed = placeAbove(e->window, e->above_sibling);
+            placed = restack(e->window,
+                             e->above_sibling == XCB_NONE ? Place::Bottom : Place::AboveSibling,
+                             e->above_sibling);
             if (Child* child = find(e->window)) child->overrideRedirect = e->override_redirect;
             changed_ = true;
             break;
@@ -146,18 +154,8 @@ bool RootStacking::apply(const xcb_generic_event_t* event) {
         case XCB_CIRCULATE_NOTIFY: {
             auto* e = reinterpret_cast<const xcb_circulate_notify_event_t*>(event);
             if (e->event != root_) break;
-            Child* child = find(e->window);
-            if (child == nullptr) {
-                placed = false;
-                break;
-            }
-            const Child moved = *child;
-            remove(e->window);
-            if (e->place == XCB_PLACE_ON_TOP)
-                children_.push_back(moved);
-            else
-                children_.insert(children_.begin(), moved);
-            changed_ = true;
+            placed = restack(e->window, e->place == XCB_PLACE_ON_TOP ? Place::Top : Place::Bottom);
+            if (placed) changed_ = true;
             break;
         }
         default:

@@ -44,7 +44,11 @@ class RootStacking {
   private:
     Child* find(xcb_window_t window);
     void remove(xcb_window_t window);
-    bool placeAbove(xcb_window_t window, xcb_window_t sibling);  // sibling 0: the bottom
+    // Where `restack` puts a window among its siblings.
+    enum class Place { Bottom, AboveSibling, Top };
+    // Takes `window` out of the order and puts it back at `place` (just above `sibling`
+    // for AboveSibling); false when the model does not hold the window or the sibling.
+    bool restack(xcb_window_t window, Place place, xcb_window_t sibling = XCB_NONE);
     void putOnTop(Child child);
 
     std::vector<Child> children_;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "pyonproto.h"
@@ -24,8 +25,10 @@ constexpr uint32_t kStateAdd = 1;
 constexpr int kFrameDepth = 3;
 // _NET_WM_DESKTOP for a window on every desktop.
 constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
-// _NET_WM_MOVERESIZE: a move with the pointer, asked by an application.
+// _NET_WM_MOVERESIZE: a move with the pointer.
 constexpr uint32_t kMoveResizeMove = 8;
+// The source a request to the manager names (_NET_WM_STATE's, _NET_WM_MOVERESIZE's): an
+// application.
 constexpr uint32_t kSourceApplication = 1;
 // How often the button is looked at while the manager moves the window, and how long a
 // move may last before the clock takes its window back all the same.
@@ -48,6 +51,21 @@ void setAtomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
 void setCardinal(xcb_connection_t* c, xcb_window_t window, const char* name, uint32_t value) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pyonproto::internAtom(c, name),
                         XCB_ATOM_CARDINAL, 32, 1, &value);
+}
+
+// A request about `window` to whoever manages the root's children, as EWMH asks it: a
+// 32-bit client message sent to the root.
+void askManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                const std::array<uint32_t, 5>& data) {
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = type;
+    std::copy(data.begin(), data.end(), m.data.data32);
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
 }
 
 }  // namespace
@@ -97,17 +115,7 @@ void X11Desktop::declineAttention(WindowId window) {
     const xcb_atom_t attention = pyonproto::internAtom(c_, "_NET_WM_STATE_DEMANDS_ATTENTION");
     const std::vector<xcb_atom_t> state = atomList(c_, window, netWmState_);
     if (std::find(state.begin(), state.end(), attention) == state.end()) return;
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = window;
-    m.type = netWmState_;
-    m.data.data32[0] = kStateRemove;
-    m.data.data32[1] = attention;
-    m.data.data32[3] = 1;  // asked by an application
-    xcb_send_event(c_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&m));
+    askManager(c_, root_, window, netWmState_, {kStateRemove, attention, 0, kSourceApplication});
     xcb_flush(c_);
 }
 
@@ -124,17 +132,8 @@ void X11Desktop::setKeepAbove(WindowId window, bool above) {
     }
     if (viewable(window)) {
         // Once a window manager holds the window the state is its to change, on request.
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = window;
-        m.type = netWmState_;
-        m.data.data32[0] = above ? kStateAdd : kStateRemove;
-        m.data.data32[1] = netWmStateAbove_;
-        m.data.data32[3] = 1;  // asked by an application
-        xcb_send_event(c_, 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&m));
+        askManager(c_, root_, window, netWmState_,
+                   {above ? kStateAdd : kStateRemove, netWmStateAbove_, 0, kSourceApplication});
     }
     xcb_flush(c_);
 }
@@ -201,19 +200,9 @@ bool X11Desktop::moveWithManager(WindowId window, QPoint pointer, std::function<
     // The press gave the clock the pointer; the manager can take it only once it is let go.
     xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
     const QPoint at = toDevice(pointer);
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = window;
-    m.type = pyonproto::internAtom(c_, "_NET_WM_MOVERESIZE");
-    m.data.data32[0] = uint32_t(at.x());
-    m.data.data32[1] = uint32_t(at.y());
-    m.data.data32[2] = kMoveResizeMove;
-    m.data.data32[3] = XCB_BUTTON_INDEX_1;
-    m.data.data32[4] = kSourceApplication;
-    xcb_send_event(c_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&m));
+    askManager(c_, root_, window, pyonproto::internAtom(c_, "_NET_WM_MOVERESIZE"),
+               {uint32_t(at.x()), uint32_t(at.y()), kMoveResizeMove, XCB_BUTTON_INDEX_1,
+                kSourceApplication});
     xcb_flush(c_);
     // The manager tells no one when its move ends: the end is the button let go.
     if (dropWatch_ == nullptr) dropWatch_ = std::make_unique<QTimer>();

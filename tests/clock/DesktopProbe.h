@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DesktopSession.h"
+#include "TestProfile.h"
 #include "WaitFor.h"
 #include "XProperties.h"
 #include "pyonproto.h"
@@ -174,10 +175,8 @@ class ClockProcess {
             QFile::copy(entry.filePath(), folder.filePath(entry.fileName()));
         QFile::remove(folder.filePath(QStringLiteral("WATCH.BMP")));
         TestFaceSheet().save(folder.filePath(QStringLiteral("WATCH.BMP")), "BMP");
-        profilePath = config.filePath(QStringLiteral("PYONCLOCK.INI"));
-        QFile f(profilePath);
-        if (f.open(QIODevice::WriteOnly)) f.write(profile);
-        f.close();
+        profilePath = config.path();
+        config.write(profile);
         process.setProcessChannelMode(how.keepErrors ? QProcess::SeparateChannels
                                                      : QProcess::ForwardedErrorChannel);
         process.setProcessEnvironment(how.env);
@@ -190,7 +189,7 @@ class ClockProcess {
                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                              QFile::ExeOther;
             QFile::setPermissions(folder.path(), all);
-            QFile::setPermissions(config.path(), all | QFile::WriteGroup | QFile::WriteOther);
+            QFile::setPermissions(config.folder(), all | QFile::WriteGroup | QFile::WriteOther);
             QFile::setPermissions(profilePath, QFile::ReadOwner | QFile::WriteOwner |
                                                    QFile::ReadGroup | QFile::WriteGroup |
                                                    QFile::ReadOther | QFile::WriteOther);
@@ -230,7 +229,7 @@ class ClockProcess {
     }
 
     QTemporaryDir folder;
-    QTemporaryDir config;
+    TestProfile config;
     QString profilePath;
     QProcess process;
     QElapsedTimer started;

@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
 #include <map>
 
 #include "DialogDriver.h"
 #include "StandInProcess.h"
+#include "TestProfile.h"
 #include "XProperties.h"
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
@@ -78,9 +78,8 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 // One opening of the dialog over a stand-in clock window, on a profile of the test's own.
 class Session {
   public:
-    explicit Session(const QByteArray& profile = Profile())
-        : path_(dir_.filePath(QStringLiteral("PYONCLOCK.INI"))), store_(path_) {
-        if (!profile.isNull()) WriteFile(path_, profile);
+    explicit Session(const QByteArray& profile = Profile()) : store_(profile_.path()) {
+        if (!profile.isNull()) profile_.write(profile);
         settings = loadSettings(store_, std::nullopt, {});
         // Like the clock, the stand-in never takes the keyboard focus.
         clock_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
@@ -117,9 +116,9 @@ class Session {
         return *dialog_;
     }
 
-    QByteArray profile() const { return ReadFile(path_); }
-    const QString& path() const { return path_; }
-    QString folder() const { return dir_.path(); }
+    QByteArray profile() const { return ReadFile(profile_.path()); }
+    const QString& path() const { return profile_.path(); }
+    QString folder() const { return profile_.folder(); }
 
     Settings settings;
     int16_t EditorLaunched = kFalse;
@@ -129,8 +128,7 @@ class Session {
     MessageBoxes boxes;
 
   private:
-    QTemporaryDir dir_;
-    QString path_;
+    TestProfile profile_;
     ProfileStore store_;
     QuietSound sound_;
     QWidget clock_;

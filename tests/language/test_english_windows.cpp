@@ -17,7 +17,6 @@
 #include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
 #include <functional>
@@ -28,6 +27,7 @@
 #include "DesktopSession.h"
 #include "DialogDriver.h"
 #include "EditorWindow.h"
+#include "TestProfile.h"
 #include "WaitFor.h"
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
@@ -234,16 +234,16 @@ class Fixture {
   public:
     Fixture()
         : kept_(QDir::currentPath()),
-          store_(dir_.filePath(QStringLiteral("PYONCLOCK.INI"))),
-          dance_(dir_.filePath(QStringLiteral("T_TEST.DNC"))),
-          damaged_(dir_.filePath(QStringLiteral("T_BAD.DNC"))) {
+          store_(profile_.path()),
+          dance_(profile_.filePath(QStringLiteral("T_TEST.DNC"))),
+          damaged_(profile_.filePath(QStringLiteral("T_BAD.DNC"))) {
         const QByteArray header =
             "100\r\nPyon Works\r\n\"(C) 2026, Pyon Works\"\r\nA test dance.\r\nPYONDATA.BMP\r\n";
         WriteFile(dance_, header + "0,1,2,1,0\r\n");
         WriteFile(damaged_, header + "0,1,2,1,0,25,x\r\n");
         QFile::copy(kProgramDir + QStringLiteral("/PYONDATA.BMP"),
-                    dir_.filePath(QStringLiteral("PYONDATA.BMP")));
-        QDir::setCurrent(dir_.path());
+                    profile_.filePath(QStringLiteral("PYONDATA.BMP")));
+        QDir::setCurrent(profile_.folder());
         settings = loadSettings(store_, std::nullopt, {});
         settings.DncFile = "T_TEST.DNC";
         clock_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
@@ -298,7 +298,7 @@ class Fixture {
 
   private:
     QString kept_;
-    QTemporaryDir dir_;
+    TestProfile profile_;
     ProfileStore store_;
     QString dance_;
     QString damaged_;
