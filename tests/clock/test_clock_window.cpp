@@ -46,12 +46,18 @@ QString Where(DesktopProbe& x, uint32_t id) {
 // `steps` and lets go. The press is taken once the window shows white to its corners; each
 // step once the window stands where it puts the grabbed point. `fast` sends all the steps
 // in one go, as fast as X takes them, and waits only for the last. What went wrong, or
-// nothing; the button is let go whatever happened.
+// nothing; the button is let go whatever happened, and the pointer then steps a pixel
+// aside and back, as a user's hand does: where a compositor's manager drags the window
+// (mutter's), Xwayland learns that the button is up only once the pointer moves over the
+// window again.
 QString Drag(DesktopProbe& x, uint32_t id, QPoint grab, const QList<QPoint>& steps,
              bool fast = false) {
     auto s = [](int v) { return QString::number(v); };
     struct LetGo {
-        ~LetGo() { Pointer({"mouseup", "1"}); }
+        ~LetGo() {
+            Pointer({"mouseup", "1", "mousemove_relative", "1", "0", "mousemove_relative", "--",
+                     "-1", "0"});
+        }
     };
     const QPoint start = x.origin(id);
     QPoint pointer = start + grab;
