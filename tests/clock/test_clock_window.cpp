@@ -217,8 +217,8 @@ class ClockWindowTest : public QObject {
     }
 
     // Wherever the window manager put the clock, a drag takes it the pointer's way, also
-    // under a manager that moves the window itself (sway's, weston's); once the button
-    // is let go, the face is back.
+    // under a manager that moves the window itself (sway's, weston's, mutter's); once the
+    // button is let go, the face is back.
     void dragFollowsThePointerWhereverItStands() {
         DesktopProbe x;
         ClockProcess clock(Profile(1500, 900));
@@ -272,8 +272,7 @@ class ClockWindowTest : public QObject {
     void dragMovesByThePointersWay() {
         QFETCH(QPoint, by);
         const QByteArray wm = qgetenv("PYON_SESSION_WM");
-        if (by.x() < -200 &&
-            (wm == "icewm" || wm == "metacity" || wm == "mutter" || wm == "kwin-wayland"))
+        if (by.x() < -200 && (wm == "icewm" || wm == "metacity" || wm == "kwin-wayland"))
             QSKIP("this window manager keeps every window wholly on the screen");
         if (wm == "fvwm") QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
         DesktopProbe x;
