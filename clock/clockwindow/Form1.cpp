@@ -158,16 +158,20 @@ void Form1::mousePressEvent(QMouseEvent* e) {
     if (clock_ == nullptr) return;
     const QPoint p = windowPoint(e->globalPosition());
     clock_->rules().MouseDown(buttonCode(e->button()), shiftCode(e->modifiers()), p.x(), p.y());
-    // Where the window manager ignores the clock's moves, the drag is the manager's from
-    // the press on; let go, it ends as with the button let go over the window where it
-    // now stands.
-    if (e->button() == Qt::LeftButton)
-        managerDrags_ =
-            desktop_.moveWithManager(clockWindow(), e->globalPosition().toPoint(), [this, p] {
-                if (!managerDrags_) return;
-                managerDrags_ = false;
-                clock_->rules().MouseUp(kLeftButton, 0, p.x(), p.y());
-            });
+    // Where the window manager ignores the clock's moves, or tells the pointer amiss after
+    // them, the drag is the manager's from the press on; let go, it ends as with the
+    // button let go over the window where it now stands.
+    if (e->button() == Qt::LeftButton) {
+        managerGrab_ = p;
+        managerDrags_ = desktop_.moveWithManager(clockWindow(), e->globalPosition().toPoint(),
+                                                 [this] { endManagerDrag(); });
+    }
+}
+
+void Form1::endManagerDrag() {
+    if (!managerDrags_) return;
+    managerDrags_ = false;
+    clock_->rules().MouseUp(kLeftButton, 0, managerGrab_.x(), managerGrab_.y());
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* e) {
@@ -178,7 +182,10 @@ void Form1::mouseMoveEvent(QMouseEvent* e) {
 
 void Form1::mouseReleaseEvent(QMouseEvent* e) {
     if (clock_ == nullptr) return;
-    if (e->button() == Qt::LeftButton) managerDrags_ = false;
+    // After the manager's drag, X may tell of the release only once the pointer comes
+    // back over the window (Xwayland, under mutter), where it may have moved since: the
+    // window stays where the manager put it.
+    if (e->button() == Qt::LeftButton && managerDrags_) return endManagerDrag();
     const QPoint p = windowPoint(e->globalPosition());
     clock_->rules().MouseUp(buttonCode(e->button()), shiftCode(e->modifiers()), p.x(), p.y());
 }

@@ -67,6 +67,7 @@ class Form1 : public QWidget, public ClockWindow {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    void endManagerDrag();  // the manager's drag is over: the clock's own release follows
     QPoint windowPoint(const QPointF& globalPosition) const;
     bool applyShape();
     QPoint place() const;
@@ -83,6 +84,7 @@ class Form1 : public QWidget, public ClockWindow {
     bool shapeKnown_ = false;
     bool shaped_ = false;
     bool managerDrags_ = false;  // the window manager moves the window with the pointer
+    QPoint managerGrab_;         // where its drag took the window
 };
 
 }  // namespace pyon

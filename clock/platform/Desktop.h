@@ -64,10 +64,11 @@ class Desktop {
     virtual bool clear(WindowId window) = 0;
     // Device pixels per logical pixel (each way) at which the pictures are shown.
     virtual int pictureScale() { return 1; }
-    // Where the window manager ignores the program's own moves of the window, a drag is
-    // left to it: asks it to move the window with the pointer, which stands at `pointer`
-    // with the left button held, and calls `dropped` once the button is let go. False
-    // where the program's own moves are honoured, and nothing is done then.
+    // Where the window manager ignores the program's own moves of the window, or tells
+    // the pointer's place amiss for a moment after each, a drag is left to it: asks it to
+    // move the window with the pointer, which stands at `pointer` with the left button
+    // held, and calls `dropped` once the button is let go. False where the program's own
+    // moves are honoured, and nothing is done then.
     virtual bool moveWithManager(WindowId, QPoint /*pointer*/, std::function<void()> /*dropped*/) {
         return false;
     }

@@ -85,8 +85,9 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     bool clear(WindowId window) override;
     int pictureScale() override { return scale_; }
     // _NET_WM_MOVERESIZE, under the X11 managers of compositors that ignore a client's
-    // moves of its own windows (sway's and weston's, and the other wlroots compositors');
-    // the button is watched on the server until it is let go.
+    // moves of its own windows (sway's and weston's, and the other wlroots compositors'),
+    // and under mutter's through Xwayland, whose pointer lags the client's moves; the
+    // button is watched on the server until it is let go.
     bool moveWithManager(WindowId window, QPoint pointer, std::function<void()> dropped) override;
     // Logical pixels into the server's device pixels, and back (rounded down).
     QPoint toDevice(QPoint logical) const { return logical * scale_; }
@@ -140,6 +141,9 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // Whether the window manager running now is one that ignores a client's own moves;
     // asked again only after another manager took the screen.
     bool managerIgnoresMoves();
+    // Reads what the manager running now does with a client's moves and drags, unless
+    // known since it took the screen.
+    void learnManager();
     void watchStacking(uint32_t mask);
     // What the root told since the last look, without waiting: from what watch_ has
     // already read, and with `fromSocket` also from what waits unread on its socket.
@@ -194,6 +198,7 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     // Whether the window manager ignores a client's moves: -1 not asked since the root's
     // _NET_SUPPORTING_WM_CHECK last changed.
     int managerIgnoresMoves_ = -1;
+    bool managerTakesDrags_ = false;  // a drag is left to the manager
     xcb_atom_t supportingCheck_ = XCB_NONE;
     std::unique_ptr<QTimer> dropWatch_;  // polls the button while the manager moves
 };

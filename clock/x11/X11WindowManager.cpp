@@ -9,11 +9,14 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "pyonproto.h"
 #include "x11/PropertyReads.h"
 #include "x11/X11Desktop.h"
+#include "x11/Xwayland.h"
 
 namespace pyon::x11 {
 namespace {
@@ -37,6 +40,31 @@ constexpr qint64 kManagerMoveBoundMs = 120'000;
 // The X11 managers that leave a client's configure requests of a mapped window unanswered
 // (the window stays where it is), as they name themselves.
 constexpr const char* kManagersIgnoringMoves[] = {"wlroots wm", "Weston WM"};
+// The X11 managers of compositors that honour a client's moves but tell the pointer, for
+// a moment after each, from where the window stood before it: mutter's (also as GNOME
+// Shell) measures a motion from the window's place on its screen, which follows an X move
+// only at its next frame, and Xwayland adds the place X already has, so the pointer seems
+// ahead by the move. A client's own drag then runs ahead of the pointer and, once the
+// pointer rests, stays there; these managers get the drag.
+constexpr const char* kManagersLaggingMoves[] = {"Mutter", "GNOME Shell"};
+
+// The name the running window manager gives itself (its _NET_SUPPORTING_WM_CHECK window's
+// _NET_WM_NAME). A few round trips.
+std::optional<QByteArray> managerName(xcb_connection_t* c, xcb_window_t root) {
+    const std::vector<uint32_t> check = readWords(
+        c, root, pyonproto::internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
+    if (check.size() != 1) return std::nullopt;
+    const std::optional<PropertyText> name = readText(
+        c, check[0], pyonproto::internAtom(c, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 256);
+    if (!name) return std::nullopt;
+    return name->bytes;
+}
+
+template <size_t N>
+bool namedAmong(const std::optional<QByteArray>& name, const char* const (&known)[N]) {
+    return name && std::any_of(std::begin(known), std::end(known),
+                               [&](const char* k) { return *name == k; });
+}
 
 std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
     return readWords(c, window, property, XCB_ATOM_ATOM, 1024);
@@ -179,24 +207,27 @@ WindowId X11Desktop::topOf(RootStacking& stacking) {
 }
 
 bool managerIgnoresClientMoves(xcb_connection_t* c, xcb_window_t root) {
-    const std::vector<uint32_t> check = readWords(
-        c, root, pyonproto::internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
-    if (check.size() != 1) return false;
-    const std::optional<PropertyText> name = readText(
-        c, check[0], pyonproto::internAtom(c, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 256);
-    if (!name) return false;
-    for (const char* known : kManagersIgnoringMoves)
-        if (name->bytes == known) return true;
-    return false;
+    return namedAmong(managerName(c, root), kManagersIgnoringMoves);
+}
+
+void X11Desktop::learnManager() {
+    if (managerIgnoresMoves_ >= 0) return;
+    const std::optional<QByteArray> name = managerName(c_, root_);
+    managerIgnoresMoves_ = namedAmong(name, kManagersIgnoringMoves);
+    // Only through Xwayland: on an X server the pointer is the server's own.
+    managerTakesDrags_ =
+        managerIgnoresMoves_ || (namedAmong(name, kManagersLaggingMoves) && runsOnXwayland(c_));
 }
 
 bool X11Desktop::managerIgnoresMoves() {
-    if (managerIgnoresMoves_ < 0) managerIgnoresMoves_ = managerIgnoresClientMoves(c_, root_);
+    learnManager();
     return managerIgnoresMoves_ == 1;
 }
 
 bool X11Desktop::moveWithManager(WindowId window, QPoint pointer, std::function<void()> dropped) {
-    if (c_ == nullptr || !managerIgnoresMoves()) return false;
+    if (c_ == nullptr) return false;
+    learnManager();
+    if (!managerTakesDrags_) return false;
     // The press gave the clock the pointer; the manager can take it only once it is let go.
     xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
     const QPoint at = toDevice(pointer);

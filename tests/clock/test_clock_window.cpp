@@ -46,12 +46,18 @@ QString Where(DesktopProbe& x, uint32_t id) {
 // `steps` and lets go. The press is taken once the window shows white to its corners; each
 // step once the window stands where it puts the grabbed point. `fast` sends all the steps
 // in one go, as fast as X takes them, and waits only for the last. What went wrong, or
-// nothing; the button is let go whatever happened.
+// nothing; the button is let go whatever happened, and the pointer then steps a pixel
+// aside and back, as a user's hand does: where a compositor's manager drags the window
+// (mutter's), Xwayland learns that the button is up only once the pointer moves over the
+// window again.
 QString Drag(DesktopProbe& x, uint32_t id, QPoint grab, const QList<QPoint>& steps,
              bool fast = false) {
     auto s = [](int v) { return QString::number(v); };
     struct LetGo {
-        ~LetGo() { Pointer({"mouseup", "1"}); }
+        ~LetGo() {
+            Pointer({"mouseup", "1", "mousemove_relative", "1", "0", "mousemove_relative", "--",
+                     "-1", "0"});
+        }
     };
     const QPoint start = x.origin(id);
     QPoint pointer = start + grab;
@@ -211,8 +217,8 @@ class ClockWindowTest : public QObject {
     }
 
     // Wherever the window manager put the clock, a drag takes it the pointer's way, also
-    // under a manager that moves the window itself (sway's, weston's); once the button
-    // is let go, the round face is back, its corners showing the desktop.
+    // under a manager that moves the window itself (sway's, weston's, mutter's); once the
+    // button is let go, the round face is back, its corners showing the desktop.
     void dragFollowsThePointerWhereverItStands() {
         DesktopProbe x;
         ClockProcess clock(Profile(1500, 900));
@@ -274,8 +280,7 @@ class ClockWindowTest : public QObject {
     void dragMovesByThePointersWay() {
         QFETCH(QPoint, by);
         const QByteArray wm = qgetenv("PYON_SESSION_WM");
-        if (by.x() < -200 &&
-            (wm == "icewm" || wm == "metacity" || wm == "mutter" || wm == "kwin-wayland"))
+        if (by.x() < -200 && (wm == "icewm" || wm == "metacity" || wm == "kwin-wayland"))
             QSKIP("this window manager keeps every window wholly on the screen");
         if (wm == "fvwm") QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
         DesktopProbe x;
