@@ -86,7 +86,7 @@ class X11Desktop : public Desktop, public QAbstractNativeEventFilter {
     int pictureScale() override { return scale_; }
     // _NET_WM_MOVERESIZE, under the X11 managers of compositors that ignore a client's
     // moves of its own windows (sway's and weston's, and the other wlroots compositors'),
-    // and under mutter's through Xwayland, whose pointer lags the client's moves; the
+    // and under mutter's and KWin's through Xwayland, whose pointer lags the client's moves; the
     // button is watched on the server until it is let go.
     bool moveWithManager(WindowId window, QPoint pointer, std::function<void()> dropped) override;
     // Logical pixels into the server's device pixels, and back (rounded down).

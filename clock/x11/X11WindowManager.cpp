@@ -42,11 +42,12 @@ constexpr qint64 kManagerMoveBoundMs = 120'000;
 constexpr const char* kManagersIgnoringMoves[] = {"wlroots wm", "Weston WM"};
 // The X11 managers of compositors that honour a client's moves but tell the pointer, for
 // a moment after each, from where the window stood before it: mutter's (also as GNOME
-// Shell) measures a motion from the window's place on its screen, which follows an X move
-// only at its next frame, and Xwayland adds the place X already has, so the pointer seems
-// ahead by the move. A client's own drag then runs ahead of the pointer and, once the
-// pointer rests, stays there; these managers get the drag.
-constexpr const char* kManagersLaggingMoves[] = {"Mutter", "GNOME Shell"};
+// Shell) and KWin's measure a motion from the window's place on their screen, which
+// follows an X move only at a later frame, and Xwayland adds the place X already has, so
+// the pointer seems ahead of or behind where it is by the moves between. A client's own
+// drag then runs ahead of the pointer or lags it and, once the pointer rests, stays there;
+// these managers get the drag.
+constexpr const char* kManagersLaggingMoves[] = {"Mutter", "GNOME Shell", "KWin"};
 
 // The name the running window manager gives itself (its _NET_SUPPORTING_WM_CHECK window's
 // _NET_WM_NAME). A few round trips.

@@ -280,7 +280,7 @@ class ClockWindowTest : public QObject {
     void dragMovesByThePointersWay() {
         QFETCH(QPoint, by);
         const QByteArray wm = qgetenv("PYON_SESSION_WM");
-        if (by.x() < -200 && (wm == "icewm" || wm == "metacity" || wm == "kwin-wayland"))
+        if (by.x() < -200 && (wm == "icewm" || wm == "metacity"))
             QSKIP("this window manager keeps every window wholly on the screen");
         if (wm == "fvwm") QSKIP("fvwm leaves the dropped window one pixel lower (see README)");
         DesktopProbe x;
