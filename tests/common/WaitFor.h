@@ -14,13 +14,7 @@ inline bool waitFor(const std::function<bool()>& condition, int boundMs) {
 // Whether `condition` keeps holding for all of `ms`: for the waits whose point is that
 // nothing happens. It answers false as soon as the condition fails.
 inline bool holdsFor(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer held;
-    held.start();
-    while (held.elapsed() < ms) {
-        if (!condition()) return false;
-        QTest::qWait(10);
-    }
-    return condition();
+    return !waitFor([&] { return !condition(); }, ms) && condition();
 }
 
 // The same for a program that must be seen running meanwhile, or a span in which it stood
@@ -32,11 +26,14 @@ inline bool holdsFor(const std::function<bool()>& condition, int ms,
     QElapsedTimer held;
     held.start();
     bool seen = false;
-    while (held.elapsed() < ms || (!seen && held.elapsed() < ms + moreMs)) {
-        if (!condition()) return false;
-        if (!seen && running()) seen = true;
-        QTest::qWait(10);
-    }
+    bool failed = false;
+    waitFor(
+        [&] {
+            if (!condition()) return failed = true;
+            if (!seen && running()) seen = true;
+            return seen && held.elapsed() >= ms;
+        },
+        ms + moreMs);
     if (!seen) qWarning("holdsFor: nothing was seen running in %lld ms", held.elapsed());
-    return seen && condition();
+    return !failed && seen && condition();
 }

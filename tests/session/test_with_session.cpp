@@ -45,19 +45,21 @@ class WithSessionTest : public QObject {
         QTest::addColumn<QString>("script");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("stoppedFromOutside");
-        // Each script writes the pids it leaves behind to "$1", one a line.
+        // Each script writes the pids it leaves behind to "$1", one a line; what it leaves
+        // runs until something ends it (`sleep infinity`).
         QTest::newRow("a process that detaches itself")
-            << "setsid sh -c 'sleep 300 & echo $! >>\"$1\"' _ \"$1\"" << 0 << false;
+            << "setsid sh -c 'sleep infinity & echo $! >>\"$1\"' _ \"$1\"" << 0 << false;
         QTest::newRow("a bus daemon launched for the session")
             << "eval \"$(dbus-launch --sh-syntax)\" && echo $DBUS_SESSION_BUS_PID >>\"$1\"" << 0
             << false;
         QTest::newRow("one that ignores the request to end")
-            << "sh -c 'trap \"\" TERM; echo $$ >>\"$1\"; exec sleep 300' _ \"$1\" &\n"
+            << "sh -c 'trap \"\" TERM; echo $$ >>\"$1\"; exec sleep infinity' _ \"$1\" &\n"
                "for i in $(seq 500); do [ -s \"$1\" ] && break; sleep 0.01; done"
             << 0 << false;
-        QTest::newRow("a failing command") << "sleep 300 & echo $! >>\"$1\"; exit 3" << 3 << false;
+        QTest::newRow("a failing command")
+            << "sleep infinity & echo $! >>\"$1\"; exit 3" << 3 << false;
         QTest::newRow("stopped from outside")
-            << "sleep 300 & echo $! >>\"$1\"; sleep 300" << 143 << true;
+            << "sleep infinity & echo $! >>\"$1\"; sleep infinity" << 143 << true;
     }
     void everythingEndsWithTheSession() {
         QFETCH(QString, script);
