@@ -88,19 +88,6 @@ QPoint centreOf(DesktopProbe& x, uint32_t window) {
     return x.origin(window) + QPoint(x.size(window).width() / 2, x.size(window).height() / 2);
 }
 
-bool Xdotool(const QStringList& args) {
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-uint32_t FindByTitle(const QString& title) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
-    search.waitForFinished(5000);
-    return QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0).toUInt();
-}
-
 uint32_t waitForTitle(const QString& title) {
     uint32_t w = 0;
     waitFor([&] { return (w = FindByTitle(title)) != 0; }, 5000);

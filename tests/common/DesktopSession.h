@@ -23,6 +23,19 @@ inline int run(const QString& program, const QStringList& args) {
     return QProcess::execute(program, args);
 }
 
+// Runs xdotool to its end; whether it succeeded.
+inline bool Xdotool(const QStringList& args) { return run(QStringLiteral("xdotool"), args) == 0; }
+
+// The first visible window titled `title` exactly, or 0.
+inline uint32_t FindByTitle(const QString& title) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
+    search.waitForFinished(5000);
+    return QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0).toUInt();
+}
+
 inline QByteArray screenDisplay();
 
 // In a Wayland session the root window is never seen: the desktop is a window of the

@@ -59,6 +59,15 @@ class MessageBoxes : public QObject {
     QMessageBox::StandardButton answer_;
 };
 
+// Shows `clock` as the stand-in clock window a dialog belongs to: undecorated, the clock's
+// size at 30,40, and like the clock it never takes the keyboard focus.
+inline void ShowStandInClock(QWidget& clock) {
+    clock.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    clock.setAttribute(Qt::WA_ShowWithoutActivating);
+    clock.setGeometry(30, 40, 104, 98);
+    clock.show();
+}
+
 // Runs `action`, pressing OK on every message box that comes up meanwhile, and answers
 // what the boxes said.
 inline QList<SeenMessage> AnswerMessages(const std::function<void()>& action) {

@@ -9,16 +9,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// Replaces what the file at `path` holds with `bytes`.
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    f.write(bytes);
+}
+
 class TestProfile {
   public:
     TestProfile() : path_(dir_.filePath(QStringLiteral("PYONCLOCK.INI"))) {}
 
     // Replaces what the profile holds with `bytes`.
-    void write(const QByteArray& bytes) {
-        QFile f(path_);
-        QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path_));
-        f.write(bytes);
-    }
+    void write(const QByteArray& bytes) { WriteFile(path_, bytes); }
 
     const QString& path() const { return path_; }
     // The folder that holds it, the test's own to put other files into.

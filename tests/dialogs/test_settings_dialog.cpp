@@ -69,23 +69,13 @@ QByteArray ReadFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // One opening of the dialog over a stand-in clock window, on a profile of the test's own.
 class Session {
   public:
     explicit Session(const QByteArray& profile = Profile()) : store_(profile_.path()) {
         if (!profile.isNull()) profile_.write(profile);
         settings = loadSettings(store_, std::nullopt, {});
-        // Like the clock, the stand-in never takes the keyboard focus.
-        clock_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        clock_.setAttribute(Qt::WA_ShowWithoutActivating);
-        clock_.setGeometry(30, 40, 104, 98);
-        clock_.show();
+        ShowStandInClock(clock_);
     }
 
     SettingsDialogLinks links() {

@@ -13,20 +13,6 @@ constexpr QRgb kSquareFace = 0x00ff00;  // the test face sheet's square face
 // One pose, held: between two moments only the hands change the clock's picture.
 const QByteArray kStillDance = "100,a,b,c,PYONDATA.BMP\r\n2\r\n";
 
-bool Xdotool(const QStringList& args) {
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-// The first window titled `title`, or 0.
-uint32_t FindByTitle(const QString& title) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
-    search.waitForFinished(5000);
-    return QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0).toUInt();
-}
-
 QImage Picture(QPoint at, QSize size) {
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, at.x(), at.y(), size.width(), size.height())

@@ -41,6 +41,7 @@
 
 using namespace pyon;
 using dialogdriver::MessageBoxes;
+using dialogdriver::ShowStandInClock;
 
 namespace {
 
@@ -221,12 +222,6 @@ struct QuietSound : SoundPlayer {
     void SndPlaySound(const QByteArray&) override {}
 };
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // The windows' surroundings: a profile, a folder of the test's own as the current folder (with
 // a dance whose header is plain ASCII, so what the dialogs show of files is no Japanese either),
 // and a stand-in clock window the dialogs belong to.
@@ -246,10 +241,7 @@ class Fixture {
         QDir::setCurrent(profile_.folder());
         settings = loadSettings(store_, std::nullopt, {});
         settings.DncFile = "T_TEST.DNC";
-        clock_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        clock_.setAttribute(Qt::WA_ShowWithoutActivating);
-        clock_.setGeometry(30, 40, 104, 98);
-        clock_.show();
+        ShowStandInClock(clock_);
     }
     ~Fixture() { QDir::setCurrent(kept_); }
 
